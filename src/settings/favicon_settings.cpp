@@ -1,0 +1,73 @@
+#include "settings/favicon_settings.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tarn/module_path.h"
+#include "tarn/private_profile.h"
+#include "tarn/special_folder.h"
+
+namespace {
+
+constexpr std::string_view SECTION = "Favicon";
+
+// Room for the longest path of the platform and its terminator, so a value keeps 260 bytes.
+constexpr std::size_t FOLDER_BUFFER_SIZE = 261;
+
+void LoadFolder(std::string& field, std::string_view key, const std::filesystem::path& file) {
+    std::string value = tarn::GetPrivateProfileString(SECTION, key, "", FOLDER_BUFFER_SIZE, file);
+    if (!value.empty()) {
+        field = std::move(value);
+    }
+}
+
+std::uint32_t LoadNumber(std::string_view key, std::int32_t defaultValue, std::uint32_t low,
+                         std::uint32_t high, const std::filesystem::path& file) {
+    const auto value =
+        static_cast<std::uint32_t>(tarn::GetPrivateProfileInt(SECTION, key, defaultValue, file));
+    // A hand-edited 0 or 40 would start no worker or thousands; keep the job to what it can run.
+    return std::clamp(value, low, high);
+}
+
+std::string FlagText(std::int32_t flag) { return flag != 0 ? "1" : "0"; }
+
+} // namespace
+
+std::filesystem::path FaviconSettings::DefaultFile() {
+    return tarn::GetModulePathWithExtension(".ini");
+}
+
+void FaviconSettings::Load(const std::filesystem::path& file) {
+    DefaultFolder = tarn::GetPrivateProfileInt(SECTION, "DefaultFolder", 1, file);
+    UseUserFolder = tarn::GetPrivateProfileInt(SECTION, "UseUserFolder", 0, file);
+    LoadFolder(UserFolder, "UserFolder", file);
+    AnalyzeFound = tarn::GetPrivateProfileInt(SECTION, "AnalyzeFound", 1, file);
+    SaveFaviconURL = tarn::GetPrivateProfileInt(SECTION, "SaveFaviconURL", 0, file);
+    AnalyzeHtml = tarn::GetPrivateProfileInt(SECTION, "AnalyzeHtml", 0, file);
+    CreateLog = tarn::GetPrivateProfileInt(SECTION, "CreateLog", 0, file);
+    UseOutputFolder = tarn::GetPrivateProfileInt(SECTION, "UseOutputFolder", 0, file);
+    LoadFolder(OutputFolder, "OutputFolder", file);
+    Connect = LoadNumber("Connect", 4, MIN_CONNECT, MAX_CONNECT, file);
+    Timeout = LoadNumber("Timeout", 10, MIN_TIMEOUT, MAX_TIMEOUT, file);
+}
+
+void FaviconSettings::Save(const std::filesystem::path& file) const {
+    const tarn::ProfileValues values = {
+        {"DefaultFolder", FlagText(DefaultFolder)},
+        {"UseUserFolder", FlagText(UseUserFolder)},
+        {"UserFolder", UserFolder},
+        {"AnalyzeFound", FlagText(AnalyzeFound)},
+        {"SaveFaviconURL", FlagText(SaveFaviconURL)},
+        {"AnalyzeHtml", FlagText(AnalyzeHtml)},
+        {"CreateLog", FlagText(CreateLog)},
+        {"UseOutputFolder", FlagText(UseOutputFolder)},
+        {"OutputFolder", OutputFolder},
+        {"Connect", std::to_string(Connect)},
+        {"Timeout", std::to_string(Timeout)},
+    };
+    tarn::WritePrivateProfileValues(SECTION, values, file);
+}
+
+bool FaviconSettings::GetDefaultFavoritesFolder(std::string& path) {
+    return tarn::GetSpecialFolderPath(tarn::CSIDL_FAVORITES, path);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The user's choices for a collection run, kept in the settings file beside the executable.
+// Flags are tested for zero or non-zero only; a new record is all zero and empty and means
+// something only once loaded or copied from a loaded one.
+struct FaviconSettings {
+    std::int32_t AnalyzeHtml = 0;
+    std::int32_t DefaultFolder = 0;
+    std::int32_t SaveFaviconURL = 0;
+    std::int32_t UseUserFolder = 0;
+    std::string UserFolder;
+    std::uint32_t Connect = 0;
+    std::uint32_t Timeout = 0;
+    std::int32_t CreateLog = 0;
+    std::int32_t AnalyzeFound = 0;
+    std::int32_t UseOutputFolder = 0;
+    std::string OutputFolder;
+
+    static constexpr std::uint32_t MIN_CONNECT = 1;
+    static constexpr std::uint32_t MAX_CONNECT = 16;
+    static constexpr std::uint32_t MIN_TIMEOUT = 1;
+    static constexpr std::uint32_t MAX_TIMEOUT = 600;
+
+    // The settings file: the executable's path with the extension ".ini".
+    static std::filesystem::path DefaultFile();
+
+    // Fills the record from the file; a missing file or key gives that key's default.
+    void Load() { Load(DefaultFile()); }
+    void Load(const std::filesystem::path& file);
+
+    // Writes all eleven keys; a failed write is silent and leaves the old file whole.
+    void Save() const { Save(DefaultFile()); }
+    void Save(const std::filesystem::path& file) const;
+
+    // The current user's Favorites folder; false, with path unchanged, when there is none.
+    static bool GetDefaultFavoritesFolder(std::string& path);
+
+    // Appends the record's summary, 7 to 12 lines in Japanese, to the caller's list.
+    void BuildSettingsSummary(std::vector<std::string>& lines) const;
+
+    bool operator==(const FaviconSettings&) const = default;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarn {
+
+// The private-profile operations of INI files: settings and Internet shortcut files.
+
+// The key's value, or the default when the key (or the file) is missing, cut to bufferSize - 1
+// bytes as a buffer of that size would hold it. An unreadable file reads as missing.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t bufferSize,
+                                    const std::filesystem::path& file);
+
+// The key's value read as a decimal number (leading sign and digits; 0 when the text is no
+// number), or the default when the key is missing or empty.
+std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue, const std::filesystem::path& file);
+
+using ProfileValues = std::vector<std::pair<std::string, std::string>>;
+
+// Sets the keys of one section, in order, and replaces the file in one atomic step: either every
+// value lands or the file stays as it was. Everything else in the file is kept byte for byte.
+bool WritePrivateProfileValues(std::string_view section, const ProfileValues& values,
+                               const std::filesystem::path& file);
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file);
+
+} // namespace tarn

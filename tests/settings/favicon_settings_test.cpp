@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "settings/favicon_settings.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FaviconSettings LoadFrom(const fs::path& file) {
+    FaviconSettings settings;
+    settings.Load(file);
+    return settings;
+}
+
+TEST(FaviconSettingsLoad, GivesTheDefaultsWithoutAFile) {
+    test::TempDir dir;
+    FaviconSettings expected;
+    expected.DefaultFolder = 1;
+    expected.AnalyzeFound = 1;
+    expected.Connect = 4;
+    expected.Timeout = 10;
+    EXPECT_EQ(LoadFrom(dir / "missing.ini"), expected);
+}
+
+TEST(FaviconSettingsLoad, KeepsFlagValuesAndSavesThemAsOne) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    test::WriteFile(file, "[Favicon]\nDefaultFolder=2\nCreateLog=-3\n");
+    const FaviconSettings settings = LoadFrom(file);
+    EXPECT_EQ(settings.DefaultFolder, 2);
+    EXPECT_EQ(settings.CreateLog, -3);
+    settings.Save(file);
+    const std::string text = test::ReadFile(file);
+    EXPECT_NE(text.find("DefaultFolder=1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CreateLog=1\n"), std::string::npos) << text;
+}
+
+TEST(FaviconSettingsLoad, LeavesAFolderAloneWhenItsValueIsEmptyOrMissing) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    test::WriteFile(file, "[Favicon]\nUserFolder=\n");
+    FaviconSettings settings;
+    settings.UserFolder = "/before/";
+    settings.OutputFolder = "/out/";
+    settings.Load(file);
+    EXPECT_EQ(settings.UserFolder, "/before/");
+    EXPECT_EQ(settings.OutputFolder, "/out/");
+    EXPECT_EQ(LoadFrom(file).UserFolder, "");
+}
+
+TEST(FaviconSettingsLoad, CutsAFolderTo260Bytes) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    const std::string longFolder = "/" + std::string(299, 'f');
+    test::WriteFile(file, "[Favicon]\nOutputFolder=" + longFolder + "\n");
+    EXPECT_EQ(LoadFrom(file).OutputFolder, longFolder.substr(0, 260));
+}
+
+TEST(FaviconSettingsLoad, BringsOutOfRangeNumbersIntoRange) {
+    struct Case {
+        std::string connect;
+        std::string timeout;
+        std::uint32_t expectedConnect;
+        std::uint32_t expectedTimeout;
+    };
+    const Case cases[] = {
+        {"0", "0", 1, 1},     {"40", "1000", 16, 600}, {"-1", "-1", 16, 600},
+        {"16", "600", 16, 600}, {"1", "1", 1, 1},       {"x", "", 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect + "/" + c.timeout);
+        test::TempDir dir;
+        const fs::path file = dir / "qelvari.ini";
+        test::WriteFile(file, "[Favicon]\nConnect=" + c.connect + "\nTimeout=" + c.timeout + "\n");
+        const FaviconSettings settings = LoadFrom(file);
+        EXPECT_EQ(settings.Connect, c.expectedConnect);
+        EXPECT_EQ(settings.Timeout, c.expectedTimeout);
+    }
+}
+
+TEST(FaviconSettingsSave, WritesAllKeysInOrderIntoANewFile) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    FaviconSettings settings = LoadFrom(file);
+    settings.UserFolder = "/home/u/リンク/";
+    settings.Save(file);
+    EXPECT_EQ(test::ReadFile(file), "[Favicon]\n"
+                                    "DefaultFolder=1\n"
+                                    "UseUserFolder=0\n"
+                                    "UserFolder=/home/u/リンク/\n"
+                                    "AnalyzeFound=1\n"
+                                    "SaveFaviconURL=0\n"
+                                    "AnalyzeHtml=0\n"
+                                    "CreateLog=0\n"
+                                    "UseOutputFolder=0\n"
+                                    "OutputFolder=\n"
+                                    "Connect=4\n"
+                                    "Timeout=10\n");
+    EXPECT_EQ(LoadFrom(file), settings);
+}
+
+TEST(FaviconSettingsSave, KeepsUnrelatedSectionsAndKeysByteForByte) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    test::WriteFile(file, "; my notes\r\n"
+                          "[Window]\r\n"
+                          "X = 10\r\n"
+                          "\r\n"
+                          "[favicon]\r\n"
+                          "Extra=keep me\r\n"
+                          "connect = 8\r\n"
+                          "\r\n"
+                          "[Tail]\r\n"
+                          "Y=2");
+    FaviconSettings settings = LoadFrom(file);
+    EXPECT_EQ(settings.Connect, 8u);
+    settings.Timeout = 30;
+    settings.Save(file);
+    EXPECT_EQ(test::ReadFile(file), "; my notes\r\n"
+                                    "[Window]\r\n"
+                                    "X = 10\r\n"
+                                    "\r\n"
+                                    "[favicon]\r\n"
+                                    "Extra=keep me\r\n"
+                                    "connect = 8\r\n"
+                                    "DefaultFolder=1\r\n"
+                                    "UseUserFolder=0\r\n"
+                                    "UserFolder=\r\n"
+                                    "AnalyzeFound=1\r\n"
+                                    "SaveFaviconURL=0\r\n"
+                                    "AnalyzeHtml=0\r\n"
+                                    "CreateLog=0\r\n"
+                                    "UseOutputFolder=0\r\n"
+                                    "OutputFolder=\r\n"
+                                    "Timeout=30\r\n"
+                                    "\r\n"
+                                    "[Tail]\r\n"
+                                    "Y=2");
+}
+
+TEST(FaviconSettingsSave, AFailedSaveLeavesThePreviousFileIntact) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    const std::string before = "[Favicon]\nConnect=8\n";
+    test::WriteFile(file, before);
+    FaviconSettings settings = LoadFrom(file);
+    settings.UserFolder = std::string(200, 'u');
+
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 64; // the write fails part-way, as on a full disk
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    settings.Save(file);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(test::ReadFile(file), before);
+}
+
+TEST(FaviconSettingsFolder, FindsTheUsersFavorites) {
+    test::TempDir dir;
+    fs::create_directories(dir / "Favorites");
+    test::ScopedEnv home("HOME", dir.Path().string());
+    std::string path;
+    ASSERT_TRUE(FaviconSettings::GetDefaultFavoritesFolder(path));
+    EXPECT_EQ(path, (dir / "Favorites").string());
+}
+
+} // namespace
