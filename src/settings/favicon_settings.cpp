@@ -1,11 +1,11 @@
 #include "settings/favicon_settings.h"
 
-#include <algorithm>
-#include <array>
-
 #include "tarn/module_path.h"
 #include "tarn/private_profile.h"
 #include "tarn/special_folder.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,7 +29,9 @@ std::uint32_t LoadNumber(std::string_view key, std::int32_t defaultValue, std::u
     return std::clamp(value, low, high);
 }
 
-std::string FlagText(std::int32_t flag) { return flag != 0 ? "1" : "0"; }
+std::string FlagText(std::int32_t flag) {
+    return flag != 0 ? "1" : "0";
+}
 
 } // namespace
 

@@ -8,7 +8,9 @@ std::string FlagLine(unsigned labelId, std::int32_t flag) {
            std::string(LoadResString(flag != 0 ? IDS_FLAG_ON : IDS_FLAG_OFF));
 }
 
-std::string QuotedFolder(const std::string& folder) { return " \"" + folder + "\""; }
+std::string QuotedFolder(const std::string& folder) {
+    return " \"" + folder + "\"";
+}
 
 } // namespace
 

@@ -1,14 +1,13 @@
 #include "tarn/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tarn/unique_fd.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
-
-#include "tarn/unique_fd.h"
+#include <unistd.h>
 
 namespace tarn {
 

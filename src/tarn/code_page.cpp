@@ -27,7 +27,9 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
 
 } // namespace
 
-CodePage ActiveCodePage() { return CurrentCodePage().load(std::memory_order_relaxed); }
+CodePage ActiveCodePage() {
+    return CurrentCodePage().load(std::memory_order_relaxed);
+}
 
 void SetActiveCodePage(CodePage codePage) {
     CurrentCodePage().store(codePage, std::memory_order_relaxed);
@@ -37,7 +39,9 @@ ScopedCodePage::ScopedCodePage(CodePage codePage) : m_previous(ActiveCodePage())
     SetActiveCodePage(codePage);
 }
 
-ScopedCodePage::~ScopedCodePage() { SetActiveCodePage(m_previous); }
+ScopedCodePage::~ScopedCodePage() {
+    SetActiveCodePage(m_previous);
+}
 
 bool IsLeadByte(unsigned char byte, CodePage codePage) {
     if (codePage == CodePage::Cp932) {

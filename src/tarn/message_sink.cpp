@@ -1,10 +1,10 @@
 #include "tarn/message_sink.h"
 
+#include "tarn/module_path.h"
+
 #include <atomic>
 #include <cstdio>
 #include <string>
-
-#include "tarn/module_path.h"
 
 namespace tarn {
 
@@ -17,7 +17,9 @@ std::atomic<MessageSink*>& CurrentSink() {
 
 } // namespace
 
-void SetMessageSink(MessageSink* sink) { CurrentSink().store(sink); }
+void SetMessageSink(MessageSink* sink) {
+    CurrentSink().store(sink);
+}
 
 void ShowMessage(std::string_view text) {
     if (MessageSink* sink = CurrentSink().load()) {

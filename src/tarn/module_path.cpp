@@ -11,7 +11,8 @@ std::string GetModulePath() {
 }
 
 std::string ReplaceFileExtension(std::string_view path, std::string_view extension) {
-    const std::size_t nameBegin = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+    const std::size_t nameBegin =
+        path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
     const std::size_t dot = path.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot >= nameBegin;
     return std::string(path.substr(0, hasExtension ? dot : path.size())) + std::string(extension);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tarn/code_page.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "tarn/code_page.h"
 
 namespace tarn {
 

@@ -1,9 +1,9 @@
 #include "tarn/private_profile.h"
 
-#include <optional>
-
 #include "tarn/atomic_file.h"
 #include "tarn/profile_document.h"
+
+#include <optional>
 
 namespace tarn {
 

@@ -1,12 +1,11 @@
 #include "tarn/profile_document.h"
 
+#include "tarn/unique_fd.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "tarn/unique_fd.h"
 
 namespace tarn {
 
@@ -82,8 +81,8 @@ Line ParseLine(std::string_view text, std::size_t begin) {
 // Where a section stands: its header line and the lines that belong to it.
 struct SectionSpan {
     bool found = false;
-    std::size_t bodyBegin = 0;   // first line after the header
-    std::size_t contentEnd = 0;  // just after the section's last non-blank line
+    std::size_t bodyBegin = 0;  // first line after the header
+    std::size_t contentEnd = 0; // just after the section's last non-blank line
     std::optional<Line> key;
 };
 
@@ -183,7 +182,13 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
     }
     const SectionSpan span = Locate(m_text, section, key);
     if (span.key) {
-        m_text.replace(span.key->valueBegin, span.key->end - span.key->valueBegin, value);
+        // Blanks around the old value stay where they were.
+        const std::string_view line(m_text.data() + span.key->valueBegin,
+                                    span.key->end - span.key->valueBegin);
+        const std::string_view old = Trim(line);
+        const std::size_t begin =
+            old.empty() ? line.size() : static_cast<std::size_t>(old.data() - line.data());
+        m_text.replace(span.key->valueBegin + begin, old.size(), value);
         return true;
     }
     const std::string lineEnd(LineEndOf(m_text));

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "settings/favicon_settings.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -69,8 +68,8 @@ TEST(FaviconSettingsLoad, BringsOutOfRangeNumbersIntoRange) {
         std::uint32_t expectedTimeout;
     };
     const Case cases[] = {
-        {"0", "0", 1, 1},     {"40", "1000", 16, 600}, {"-1", "-1", 16, 600},
-        {"16", "600", 16, 600}, {"1", "1", 1, 1},       {"x", "", 1, 10},
+        {"0", "0", 1, 1},       {"40", "1000", 16, 600}, {"-1", "-1", 16, 600},
+        {"16", "600", 16, 600}, {"1", "1", 1, 1},        {"x", "", 1, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connect + "/" + c.timeout);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tarn/message_sink.h"
+
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "tarn/message_sink.h"
 
 namespace test {
 

@@ -24,6 +24,8 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
     Apply(m_name, value);
 }
 
-ScopedEnv::~ScopedEnv() { Apply(m_name, m_previous); }
+ScopedEnv::~ScopedEnv() {
+    Apply(m_name, m_previous);
+}
 
 } // namespace test

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tarn/multibyte_text.h"
+
+#include <gtest/gtest.h>
 
 using tarn::CodePage;
 
@@ -29,9 +29,11 @@ TEST(AppendSeparatorIfMissing, AppendsOnlyWhenTheLastCharacterIsNotTheSeparator)
         {CodePage::Utf8, SJIS_HYO, '\\', SJIS_HYO},
         {CodePage::Cp932, "C:\\", '\\', "C:\\"},
         {CodePage::Cp932, "C:\\Favorites", '\\', "C:\\Favorites\\"},
-        {CodePage::Cp932, std::string("C:\\") + SJIS_HYO, '\\', std::string("C:\\") + SJIS_HYO + "\\"},
+        {CodePage::Cp932, std::string("C:\\") + SJIS_HYO, '\\',
+         std::string("C:\\") + SJIS_HYO + "\\"},
         {CodePage::Cp932, std::string(SJIS_HYO) + "\\", '\\', std::string(SJIS_HYO) + "\\"},
-        {CodePage::Cp932, std::string("ab") + SJIS_KATAKANA_A, 'A', std::string("ab") + SJIS_KATAKANA_A + "A"},
+        {CodePage::Cp932, std::string("ab") + SJIS_KATAKANA_A, 'A',
+         std::string("ab") + SJIS_KATAKANA_A + "A"},
         // A lone lead byte at the end is a character of its own.
         {CodePage::Cp932, "ab\x95", '\\', "ab\x95\\"},
     };
@@ -49,7 +51,7 @@ TEST(AsciiCaseFolding, NeverChangesTheTrailByteOfADoubleByteCharacter) {
               std::string("AB") + SJIS_KATAKANA_A + SJIS_TRAIL_A_LOWER + "ZZ");
     EXPECT_EQ(tarn::ToLowerAscii(sjis, CodePage::Cp932),
               std::string("ab") + SJIS_KATAKANA_A + SJIS_TRAIL_A_LOWER + "zz");
-    EXPECT_EQ(tarn::ToUpperAscii("<body> Ärger é", CodePage::Utf8), "<BODY> Ärger é");
+    EXPECT_EQ(tarn::ToUpperAscii("<body> Ärger é", CodePage::Utf8), "<BODY> ÄRGER é");
     EXPECT_EQ(tarn::ToLowerAscii("HREF=\"Ä.ICO\"", CodePage::Utf8), "href=\"Ä.ico\"");
 }
 

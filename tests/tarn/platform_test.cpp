@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tarn/module_path.h"
 #include "tarn/special_folder.h"
 #include "tarn/thread_runtime.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include "support/temp_dir.h"
+#include "tarn/private_profile.h"
 
 #include <csignal>
 #include <filesystem>
-
-#include "support/temp_dir.h"
-#include "tarn/private_profile.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -69,8 +68,8 @@ TEST(PrivateProfileRead, ParsesIntegersLikeThePlatform) {
         std::string key;
         std::int32_t expected;
     };
-    const Case cases[] = {{"A", 42}, {"B", -5}, {"C", 7},  {"D", 12},
-                          {"E", 0},  {"F", 99}, {"G", 8},  {"Missing", 99}};
+    const Case cases[] = {{"A", 42}, {"B", -5}, {"C", 7}, {"D", 12},
+                          {"E", 0},  {"F", 99}, {"G", 8}, {"Missing", 99}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(tarn::GetPrivateProfileInt("Favicon", c.key, 99, file), c.expected);
@@ -87,11 +86,12 @@ TEST(PrivateProfileWrite, ChangesOnlyTheBytesOfTheValue) {
         std::string after;
     };
     const Case cases[] = {
-        {"replace in place, CRLF kept", "; c\r\n[InternetShortcut]\r\nURL=http://a/\r\nIconFile=old\r\nX=1\r\n",
-         "iconfile", "http://a/new.ico",
+        {"replace in place, CRLF kept",
+         "; c\r\n[InternetShortcut]\r\nURL=http://a/\r\nIconFile=old\r\nX=1\r\n", "iconfile",
+         "http://a/new.ico",
          "; c\r\n[InternetShortcut]\r\nURL=http://a/\r\nIconFile=http://a/new.ico\r\nX=1\r\n"},
-        {"add after the last line of the section", "[InternetShortcut]\r\nURL=u\r\n\r\n[Other]\r\nK=v\r\n",
-         "IconIndex", "1",
+        {"add after the last line of the section",
+         "[InternetShortcut]\r\nURL=u\r\n\r\n[Other]\r\nK=v\r\n", "IconIndex", "1",
          "[InternetShortcut]\r\nURL=u\r\nIconIndex=1\r\n\r\n[Other]\r\nK=v\r\n"},
         {"add to a last line without line end", "[InternetShortcut]\nURL=u", "IconIndex", "1",
          "[InternetShortcut]\nURL=u\nIconIndex=1\n"},
@@ -184,17 +184,23 @@ TEST(PrivateProfileBadFiles, ReadAsDefaultsAndAreNeverDamaged) {
     const std::string binary("\0\x01\xFF[\0=\n\x80", 8);
     const Case cases[] = {
         {"binary", [&](const fs::path& f) { test::WriteFile(f, binary); }, true},
-        {"truncated mid-line", [](const fs::path& f) { test::WriteFile(f, "[InternetShortcut]\nIco"); }, true},
-        {"huge", [](const fs::path& f) {
+        {"truncated mid-line",
+         [](const fs::path& f) { test::WriteFile(f, "[InternetShortcut]\nIco"); }, true},
+        {"huge",
+         [](const fs::path& f) {
              test::WriteFile(f, "[InternetShortcut]\nIconFile=x\n");
              fs::resize_file(f, (40u << 20));
-         }, false},
+         },
+         false},
         {"directory", [](const fs::path& f) { fs::create_directory(f); }, false},
-        {"dangling link", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); }, false},
-        {"unreadable", [](const fs::path& f) {
+        {"dangling link",
+         [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); }, false},
+        {"unreadable",
+         [](const fs::path& f) {
              test::WriteFile(f, "[InternetShortcut]\nIconFile=x\n");
              fs::permissions(f, fs::perms::none);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,14 +213,16 @@ TEST(PrivateProfileBadFiles, ReadAsDefaultsAndAreNeverDamaged) {
         const bool wasRegular = fs::is_regular_file(fs::symlink_status(file));
         const std::uintmax_t sizeBefore = wasRegular ? fs::file_size(file) : 0;
 
-        EXPECT_EQ(tarn::GetPrivateProfileString("InternetShortcut", "IconFile", "none", BUFFER, file),
-                  "none");
+        EXPECT_EQ(
+            tarn::GetPrivateProfileString("InternetShortcut", "IconFile", "none", BUFFER, file),
+            "none");
         EXPECT_EQ(tarn::WritePrivateProfileString("InternetShortcut", "IconFile", "i", file),
                   c.writable);
         if (!c.writable) {
-            EXPECT_EQ(fs::symlink_status(file).type(), c.name == "directory" ? fs::file_type::directory
-                                                       : c.name == "dangling link" ? fs::file_type::symlink
-                                                                                   : fs::file_type::regular);
+            EXPECT_EQ(fs::symlink_status(file).type(),
+                      c.name == "directory"       ? fs::file_type::directory
+                      : c.name == "dangling link" ? fs::file_type::symlink
+                                                  : fs::file_type::regular);
             if (wasRegular) {
                 fs::permissions(file, fs::perms::owner_read);
                 EXPECT_EQ(fs::file_size(file), sizeBefore);
