@@ -1,0 +1,50 @@
+#include "support/local_http_server.h"
+
+#include <stdexcept>
+
+namespace test {
+
+LocalHttpServer::LocalHttpServer() {
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) {
+        throw std::runtime_error("cannot bind a local HTTP server");
+    }
+    m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({request.method, request.target, request.headers});
+    });
+}
+
+LocalHttpServer::~LocalHttpServer() {
+    m_server.stop();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void LocalHttpServer::Start() {
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running()) {
+        std::this_thread::yield();
+    }
+}
+
+std::string LocalHttpServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::size_t LocalHttpServer::CountRequests(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    std::size_t count = 0;
+    for (const Request& request : m_requests) {
+        count += request.path == path ? 1u : 0u;
+    }
+    return count;
+}
+
+} // namespace test

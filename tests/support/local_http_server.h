@@ -1,0 +1,45 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+// A real HTTP server on 127.0.0.1 at a port the system picks, for tests of code that talks
+// HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
+class LocalHttpServer {
+public:
+    struct Request {
+        std::string method;
+        std::string path; // with the query, as sent
+        httplib::Headers headers;
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    httplib::Server& Server() { return m_server; }
+    void Start();
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:PORT" followed by the path.
+    std::string Url(const std::string& path) const;
+
+    std::vector<Request> Requests() const;
+    std::size_t CountRequests(const std::string& path) const;
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<Request> m_requests;
+};
+
+} // namespace test
