@@ -43,7 +43,9 @@ private:
     // Device and inode of every folder entered in the tree being searched.
     using VisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
-    void SearchTree(const std::string& folder, const NFindFnameSet& patterns, bool recursive,
+    // true when a sink asked to stop during this walk. aborted stays set for the owner to see,
+    // but a later search on the same finder is not cut short by it.
+    bool SearchTree(const std::string& folder, const NFindFnameSet& patterns, bool recursive,
                     VisitedFolders& visited);
 };
 

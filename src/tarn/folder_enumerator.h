@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +40,22 @@ public:
 private:
     struct Entry {
         std::string name;
+        // The name with ASCII letters folded, the sort key.
+        std::string foldedName;
         bool directory = false;
     };
+
+    const Entry& Current() const;
+    std::size_t NextMatch(std::size_t from) const;
 
     std::string m_folder;
     std::vector<Entry> m_entries;
     std::string m_pattern;
     std::size_t m_next = 0;
-    const Entry* m_current = nullptr;
+    // Index of the current entry; an index, not a pointer, so that copies stay sound.
+    std::size_t m_current = NO_ENTRY;
+
+    static constexpr std::size_t NO_ENTRY = static_cast<std::size_t>(-1);
 };
 
 } // namespace tarn
