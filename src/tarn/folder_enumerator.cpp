@@ -49,6 +49,7 @@ std::string MakeAbsolute(const std::string& folder) {
 
 bool NFolderEnumerator::Open(const std::string& folder) {
     m_folder = MakeAbsolute(folder);
+    AppendSeparatorIfMissing(m_folder, '/');
     m_entries.clear();
     m_pattern.clear();
     m_next = 0;

@@ -19,8 +19,8 @@ public:
     NFolderEnumerator(NFolderEnumerator&&) = default;
     NFolderEnumerator& operator=(NFolderEnumerator&&) = default;
 
-    // Reads the folder, whose path ends with "/"; a relative path is taken from the current
-    // folder. false, with no entries, when it does not exist or cannot be listed.
+    // Reads the folder; a relative path is taken from the current folder. false, with no entries,
+    // when it does not exist or cannot be listed.
     bool Open(const std::string& folder);
 
     // Starts a pass over the entries matching the pattern; false when none does.

@@ -64,6 +64,10 @@ TEST(FileFind, FolderWithoutClosingSeparatorIsSearchedTheSame) {
     EXPECT_TRUE(without.Search(PathSet(dir.Path().string(), "*.url")));
     EXPECT_EQ(without.found, withSeparator.found);
     EXPECT_EQ(Relative(without.found, dir), (Texts{"a.url", "sub/b.url"}));
+
+    tarn::NFileFind oneFolder;
+    oneFolder.SearchFolder(dir.Path().string(), tarn::NFindFnameSet("*.url"), true);
+    EXPECT_EQ(oneFolder.found, withSeparator.found);
 }
 
 TEST(FileFind, DirectoryMatchingThePatternIsQueuedWithSeparatorAndEntered) {
