@@ -57,6 +57,10 @@ bool MatchesExactly(std::string_view name, std::string_view pattern, CodePage co
 } // namespace
 
 bool MatchesWildcard(std::string_view name, std::string_view pattern, CodePage codePage) {
+    // The walk into subfolders asks this of every entry of every folder.
+    if (pattern == "*" || pattern == "*.*") {
+        return true;
+    }
     if (MatchesExactly(name, pattern, codePage)) {
         return true;
     }
