@@ -6,10 +6,9 @@
 
 namespace tarn {
 
-// Whether a file name matches a pattern the way file names are matched on the command line of the
-// original platform: "*" stands for any run of characters, "?" for one character, ASCII letters
-// match without regard to case, and a closing ".*" also matches a name without any extension,
-// so that "*.*" matches every name.
+// Whether a file name matches a pattern: "*" stands for any run of characters, "?" for one
+// character, ASCII letters match without regard to case, and a closing ".*" also matches a name
+// without any extension, so that "*.*" matches every name.
 bool MatchesWildcard(std::string_view name, std::string_view pattern,
                      CodePage codePage = ActiveCodePage());
 
