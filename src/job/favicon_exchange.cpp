@@ -52,8 +52,8 @@ void NFaviconExchange::Notify(tarn::Notification notification) {
         m_pLog = std::make_unique<RunLog>(m_services.logFile);
     }
     const std::time_t now = m_services.now();
-    const bool itemDone = notification.message == WM_FAVICON_STATUS &&
-                          notification.wParam == STATUS_ITEM_DONE;
+    const bool itemDone =
+        notification.message == WM_FAVICON_STATUS && notification.wParam == STATUS_ITEM_DONE;
     if (itemDone) {
         ++m_nProcessed;
     } else if (logging && m_pLog) {

@@ -56,7 +56,8 @@ protected:
     // Favorites whose shortcut files name their icon URL; the icons of even numbers download.
     void AddFavoritesWithIcons(int count, int favoritesPerIcon) {
         for (int i = 0; i < count; ++i) {
-            const std::string icon = "http://site" + std::to_string(i / favoritesPerIcon) + "/i.ico";
+            const std::string icon =
+                "http://site" + std::to_string(i / favoritesPerIcon) + "/i.ico";
             test::WriteShortcut(Favorites() / Name(i), "http://page/" + std::to_string(i), icon);
             if (i / favoritesPerIcon % 2 == 0) {
                 world.icons.insert(icon);
@@ -122,20 +123,20 @@ TEST_F(JobTest, RunWithoutFavoritesEndsAfterCollectingWithResult10) {
 
     const test::JobOutcome outcome = test::RunJob(Settings(), Services());
 
-    EXPECT_EQ(outcome.notifications,
-              (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END), END}));
+    EXPECT_EQ(outcome.notifications, (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN),
+                                                    Status(STATUS_COLLECT_END), END}));
     EXPECT_EQ(outcome.result, JOB_NO_FAVORITES);
     EXPECT_EQ(outcome.exitCode, 10u);
     EXPECT_EQ(world.BrowsersMade(), 0);
-    EXPECT_EQ(messages.Messages(), std::vector<std::string>{std::string(
-                                       LoadResString(IDS_NO_FAVORITES))});
+    EXPECT_EQ(messages.Messages(),
+              std::vector<std::string>{std::string(LoadResString(IDS_NO_FAVORITES))});
 }
 
 TEST_F(JobTest, StopBeforeTheStartEndsWithResult1AndNoStatus) {
     AddFavoritesWithIcons(3, 1);
 
-    const test::JobOutcome outcome = test::RunJob(
-        Settings(), Services(), [](NFaviconExchange& job) { job.m_bStop = true; });
+    const test::JobOutcome outcome =
+        test::RunJob(Settings(), Services(), [](NFaviconExchange& job) { job.m_bStop = true; });
 
     EXPECT_EQ(outcome.notifications, (Notifications{BEGIN, END}));
     EXPECT_EQ(outcome.result, JOB_STOPPED);
@@ -198,12 +199,12 @@ TEST_F(JobTest, SecondFavoriteWithTheSameIconUrlIsCountedFromTheCache) {
         const test::JobOutcome outcome = test::RunJob(test::SettingsFor(dir / "Favorites"),
                                                       sameIcon.Services(dir / "qelvari.log"));
 
-        EXPECT_EQ(outcome.notifications,
-                  (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END),
-                                 Status(STATUS_ICONS_BEGIN), Item(ITEM_DOWNLOAD_BEGIN, icon),
-                                 Item(ITEM_DOWNLOAD_END, downloads ? 1 : 0),
-                                 Status(STATUS_ITEM_DONE), Status(STATUS_ITEM_DONE),
-                                 Status(STATUS_ICONS_END), END}));
+        EXPECT_EQ(
+            outcome.notifications,
+            (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END),
+                           Status(STATUS_ICONS_BEGIN), Item(ITEM_DOWNLOAD_BEGIN, icon),
+                           Item(ITEM_DOWNLOAD_END, downloads ? 1 : 0), Status(STATUS_ITEM_DONE),
+                           Status(STATUS_ITEM_DONE), Status(STATUS_ICONS_END), END}));
         EXPECT_EQ(sameIcon.Downloads(icon), 1);
         EXPECT_EQ(outcome.found, downloads ? 2 : 0);
         EXPECT_EQ(outcome.notFound, downloads ? 0 : 2);

@@ -133,10 +133,10 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     return services;
 }
 
-JobOutcome RunJob(const FaviconSettings& settings, JobServices services,
-                  const std::function<void(NFaviconExchange&)>& beforeStart,
-                  const std::function<void(NFaviconExchange&, const tarn::Notification&)>&
-                      onNotification) {
+JobOutcome
+RunJob(const FaviconSettings& settings, JobServices services,
+       const std::function<void(NFaviconExchange&)>& beforeStart,
+       const std::function<void(NFaviconExchange&, const tarn::Notification&)>& onNotification) {
     using namespace std::chrono_literals;
     tarn::NotificationQueue queue;
     auto job = std::make_unique<NFaviconExchange>(&queue, &settings, std::move(services));

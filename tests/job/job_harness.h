@@ -83,10 +83,10 @@ struct JobOutcome {
 // Runs a job as its owner does: start it, handle its notifications on this thread until
 // WM_FAVICON_END or until its master thread ends without one, then delete it. The hooks run on
 // this thread before the start and for each notification.
-JobOutcome RunJob(const FaviconSettings& settings, JobServices services,
-                  const std::function<void(NFaviconExchange&)>& beforeStart = {},
-                  const std::function<void(NFaviconExchange&, const tarn::Notification&)>&
-                      onNotification = {});
+JobOutcome RunJob(
+    const FaviconSettings& settings, JobServices services,
+    const std::function<void(NFaviconExchange&)>& beforeStart = {},
+    const std::function<void(NFaviconExchange&, const tarn::Notification&)>& onNotification = {});
 
 // Replaces the per-thread initialisation for its lifetime.
 class ScopedThreadInitializer {
