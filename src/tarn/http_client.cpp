@@ -2,13 +2,12 @@
 
 #include "tarn/url_parts.h"
 
-#include <curl/curl.h>
-#include <sys/socket.h>
-
 #include <algorithm>
+#include <curl/curl.h>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace tarn {
 

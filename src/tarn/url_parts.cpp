@@ -1,8 +1,7 @@
 #include "tarn/url_parts.h"
 
-#include <curl/curl.h>
-
 #include <charconv>
+#include <curl/curl.h>
 #include <memory>
 
 namespace tarn {

@@ -5,11 +5,10 @@
 #include "support/temp_dir.h"
 #include "tarn/http_client.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -135,27 +134,26 @@ TEST(DownloadFavicon, FileHeldOpenByAnotherDownloadMakesTheSecondFail) {
     const std::shared_future<void> released = release.get_future().share();
     const std::string slowIcon = Ico(tarn::HTTP_BLOCK_SIZE + 10);
     // Hands over one full block, then holds the rest back until released.
-    server.Server().Get(R"(/a/b\.ico)", [&slowIcon, released](const httplib::Request&,
-                                                             httplib::Response& res) {
-        res.set_chunked_content_provider(
-            "image/x-icon", [&slowIcon, released](std::size_t offset, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    return sink.write(slowIcon.data(), tarn::HTTP_BLOCK_SIZE);
-                }
-                released.wait();
-                sink.write(slowIcon.data() + offset, slowIcon.size() - offset);
-                sink.done();
-                return true;
-            });
-    });
+    server.Server().Get(
+        R"(/a/b\.ico)", [&slowIcon, released](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "image/x-icon", [&slowIcon, released](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write(slowIcon.data(), tarn::HTTP_BLOCK_SIZE);
+                    }
+                    released.wait();
+                    sink.write(slowIcon.data() + offset, slowIcon.size() - offset);
+                    sink.done();
+                    return true;
+                });
+        });
     // Another URL for the same file name.
     Serve(server, R"(/a\.b\.ico)", Ico(100));
     server.Start();
     test::TempDir dir;
     const std::string folder = dir.Path().string();
-    auto first = std::async(std::launch::async, [&] {
-        return DownloadFavicon(server.Url("/a/b.ico"), 1, folder);
-    });
+    auto first = std::async(std::launch::async,
+                            [&] { return DownloadFavicon(server.Url("/a/b.ico"), 1, folder); });
     const std::filesystem::path file = IconFileName(folder, HOST, "/a/b.ico");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::error_code error;
@@ -224,11 +222,10 @@ TEST(DownloadFavicon, FailsWhenTheServerRefusesOrNeverAnswers) {
 TEST(DownloadFavicon, EndlessIconFailsAtTheCap) {
     test::LocalHttpServer server;
     server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("image/x-icon",
-                                         [](std::size_t, httplib::DataSink& sink) {
-                                             const std::string chunk = Ico(64 * 1024);
-                                             return sink.write(chunk.data(), chunk.size());
-                                         });
+        res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk = Ico(64 * 1024);
+            return sink.write(chunk.data(), chunk.size());
+        });
     });
     server.Start();
     test::TempDir dir;

@@ -6,7 +6,6 @@
 #include "tarn/code_page.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -34,11 +33,11 @@ std::string Utf16(const std::string& ascii) {
 class FindFaviconUrlTest : public ::testing::Test {
 protected:
     void Serve(const std::string& pattern, const std::string& body, int status = 200) {
-        m_server.Server().Get(pattern, [body, status](const httplib::Request&,
-                                                      httplib::Response& res) {
-            res.status = status;
-            res.set_content(body, "text/html");
-        });
+        m_server.Server().Get(pattern,
+                              [body, status](const httplib::Request&, httplib::Response& res) {
+                                  res.status = status;
+                                  res.set_content(body, "text/html");
+                              });
     }
 
     // The page URL's own start, port included.
@@ -67,8 +66,8 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
         std::string iconUrl; // "SITE" stands for the page's site with its port
     };
     // A marker cut in two by the 4094-byte piece limit, followed by a link on a later line.
-    const std::string splitMarker = "<html><head>" + std::string(4094 - 12 - 3, ' ') +
-                                    "<BO" + "DY>\n<link rel=\"shortcut icon\" href=\"/split.ico\">\n";
+    const std::string splitMarker = "<html><head>" + std::string(4094 - 12 - 3, ' ') + "<BO" +
+                                    "DY>\n<link rel=\"shortcut icon\" href=\"/split.ico\">\n";
     const Case cases[] = {
         // The examples: the guess keeps the page's own directory and port, a link does not.
         {"/dir/page.html?x=1", NO_LINK, 200, ICON_URL_GUESSED, "SITE/dir/favicon.ico"},
@@ -123,8 +122,7 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
              "href=\"/hidden.ico\">\n<link rel=\"x\" href=\"/visible.ico\">\n",
          200, ICON_URL_FOUND, "http://127.0.0.1/visible.ico"},
         {"/empty.html", "", 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
-        {"/wide.html", Utf16(PageWithLink("/wide.ico")), 200, ICON_URL_GUESSED,
-         "SITE/favicon.ico"},
+        {"/wide.html", Utf16(PageWithLink("/wide.ico")), 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
         // Error pages are analysed like any other.
         {"/missing.html", PageWithLink("/from-404.ico"), 404, ICON_URL_FOUND,
          "http://127.0.0.1/from-404.ico"},
@@ -203,10 +201,9 @@ TEST_F(FindFaviconUrlTest, EndlessPageIsReadOnlyUpToTheCap) {
         filler += "<p>filler</p>\n";
     }
     const Case cases[] = {
-        {"/endless", "<link rel=\"shortcut icon\" href=\"/early.ico\">\n", filler,
-         ICON_URL_FOUND, "http://127.0.0.1/early.ico"},
-        {"/endless-wide", Utf16("<html>\n"), Utf16(filler), ICON_URL_GUESSED,
-         "SITE/favicon.ico"},
+        {"/endless", "<link rel=\"shortcut icon\" href=\"/early.ico\">\n", filler, ICON_URL_FOUND,
+         "http://127.0.0.1/early.ico"},
+        {"/endless-wide", Utf16("<html>\n"), Utf16(filler), ICON_URL_GUESSED, "SITE/favicon.ico"},
     };
     for (const Case& c : cases) {
         m_server.Server().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
@@ -229,9 +226,9 @@ TEST_F(FindFaviconUrlTest, EndlessPageIsReadOnlyUpToTheCap) {
 TEST_F(FindFaviconUrlTest, DoubleByteTrailBytesNeitherMatchNorChangeCase) {
     struct Case {
         tarn::CodePage codePage;
-        std::string katakanaA;      // its Shift-JIS trail byte is "A"
-        std::string hyo;            // its Shift-JIS trail byte is "\"
-        std::string katakanaDo;     // its Shift-JIS trail byte is "h"
+        std::string katakanaA;  // its Shift-JIS trail byte is "A"
+        std::string hyo;        // its Shift-JIS trail byte is "\"
+        std::string katakanaDo; // its Shift-JIS trail byte is "h"
     };
     const Case cases[] = {
         {tarn::CodePage::Cp932, "\x83\x41", "\x95\x5C", "\x83\x68"},

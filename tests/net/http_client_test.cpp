@@ -5,16 +5,15 @@
 #include "tarn/http_client.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 using tarn::HttpOutcome;
@@ -56,10 +55,11 @@ void Serve(test::LocalHttpServer& server, const std::string& path, const std::st
 // An endless body in blocks of the given byte, until the client goes away.
 void ServeEndless(test::LocalHttpServer& server, const std::string& path, char byte) {
     server.Server().Get(path, [byte](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/plain", [byte](std::size_t, httplib::DataSink& sink) {
-            const std::string chunk(1000, byte);
-            return sink.write(chunk.data(), chunk.size());
-        });
+        res.set_chunked_content_provider("text/plain",
+                                         [byte](std::size_t, httplib::DataSink& sink) {
+                                             const std::string chunk(1000, byte);
+                                             return sink.write(chunk.data(), chunk.size());
+                                         });
     });
 }
 
@@ -100,8 +100,8 @@ TEST(HttpClient, BlocksAreFullExceptTheLast) {
         std::vector<std::size_t> blockSizes;
     };
     const Case cases[] = {
-        {0, {}},           {1, {1}},          {4095, {4095}},
-        {4096, {4096}},    {4097, {4096, 1}}, {10000, {4096, 4096, 1808}},
+        {0, {}},        {1, {1}},          {4095, {4095}},
+        {4096, {4096}}, {4097, {4096, 1}}, {10000, {4096, 4096, 1808}},
     };
     test::LocalHttpServer server;
     const auto bodyOfSize = [](std::size_t size) {
@@ -160,10 +160,9 @@ TEST(HttpClient, ReceiverExceptionReachesTheCaller) {
     test::LocalHttpServer server;
     Serve(server, "/page", "line\n");
     server.Start();
-    EXPECT_THROW(tarn::HttpGetTextPieces(server.Url("/page"),
-                                         [](std::string_view) -> bool {
-                                             throw std::runtime_error("receiver failed");
-                                         }),
+    EXPECT_THROW(tarn::HttpGetTextPieces(
+                     server.Url("/page"),
+                     [](std::string_view) -> bool { throw std::runtime_error("receiver failed"); }),
                  std::runtime_error);
 }
 
