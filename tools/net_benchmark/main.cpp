@@ -1,7 +1,7 @@
-// bench_net analysis          times the analysis of a page with a 1 MiB head
-// bench_net download BYTES    downloads an icon of that size, saving it, and reports the peak
-//                             memory of the process before and after
-// Both run against a server on 127.0.0.1 inside the process.
+// Figures of the network part, against a server on 127.0.0.1 inside the process:
+//   qelvari-net-benchmark analysis        times the analysis of a page with a 1 MiB head
+//   qelvari-net-benchmark download BYTES  stores an icon of that size and reports the peak
+//                                         resident memory before and after
 #include "net/download_favicon.h"
 #include "net/find_favicon_url.h"
 #include "net/icon_link.h"
@@ -119,6 +119,6 @@ int main(int argc, char** argv) {
     if (mode == "download" && argc > 2) {
         return BenchDownload(std::stoul(argv[2]));
     }
-    std::fprintf(stderr, "usage: bench_net analysis | bench_net download BYTES\n");
+    std::fprintf(stderr, "usage: qelvari-net-benchmark analysis | download BYTES\n");
     return 2;
 }
