@@ -7,7 +7,8 @@
 
 namespace test {
 
-BarePort::BarePort(Mode mode) : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+BarePort::BarePort(Mode mode)
+    : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -19,6 +20,11 @@ BarePort::BarePort(Mode mode) : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CL
         throw std::runtime_error("cannot hold a local port");
     }
     m_port = ntohs(address.sin_port);
+}
+
+bool BarePort::TakeConnection() {
+    return static_cast<bool>(
+        tarn::UniqueFd(::accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC)));
 }
 
 std::string BarePort::Url(const std::string& path) const {

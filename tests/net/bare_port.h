@@ -17,6 +17,9 @@ public:
     // "http://127.0.0.1:PORT" followed by the path.
     std::string Url(const std::string& path) const;
 
+    // Whether a client has connected to the silent port since the last call.
+    bool TakeConnection();
+
 private:
     tarn::UniqueFd m_socket;
     int m_port = 0;

@@ -1,5 +1,6 @@
 #include "bare_port.h"
 #include "net/download_favicon.h"
+#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
@@ -182,28 +183,27 @@ TEST(DownloadFavicon, EmptyOutputFolderStoresInTheCurrentFolder) {
 
 TEST(DownloadFavicon, FailsWhenTheFileCannotBeCreated) {
     test::LocalHttpServer server;
+    const test::RequestRecorder recorder(server.Server());
     Serve(server, "/favicon.ico", Ico(100));
     server.Start();
     test::TempDir dir;
     EXPECT_FALSE(DownloadFavicon(server.Url("/favicon.ico"), 1, (dir / "missing").string()));
-    EXPECT_EQ(server.CountRequests("/favicon.ico"), 1u);
+    EXPECT_EQ(recorder.Requests().size(), 1u);
     EXPECT_TRUE(IsEmptyFolder(dir.Path()));
 }
 
-TEST(DownloadFavicon, OtherSchemesFailWithoutAnyRequest) {
-    test::LocalHttpServer server;
-    Serve(server, "/favicon.ico", Ico(100));
-    server.Start();
-    const std::string port = std::to_string(server.Port());
-    const std::string urls[] = {"https://127.0.0.1:" + port + "/favicon.ico",
-                                "ftp://127.0.0.1:" + port + "/favicon.ico", "not a url", ""};
+TEST(DownloadFavicon, OtherSchemesFailWithoutConnecting) {
+    const test::ShortHttpTimeouts timeouts;
+    test::BarePort port(test::BarePort::Mode::Silent);
+    const std::string urls[] = {"https" + port.Url("/favicon.ico").substr(4),
+                                "ftp" + port.Url("/favicon.ico").substr(4), "not a url", ""};
     test::TempDir dir;
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(DownloadFavicon(url, 1, dir.Path().string()));
         EXPECT_FALSE(DownloadFavicon(url, 0, dir.Path().string()));
     }
-    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(port.TakeConnection());
     EXPECT_TRUE(IsEmptyFolder(dir.Path()));
 }
 

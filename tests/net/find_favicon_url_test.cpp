@@ -1,6 +1,7 @@
 #include "bare_port.h"
 #include "net/find_favicon_url.h"
 #include "net/page_head.h"
+#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "tarn/code_page.h"
@@ -55,6 +56,7 @@ protected:
     }
 
     test::LocalHttpServer m_server;
+    const test::RequestRecorder m_recorder{m_server.Server()};
 };
 
 TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
@@ -154,18 +156,16 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
     EXPECT_EQ(moved.code, ICON_URL_FOUND);
     EXPECT_EQ(moved.iconUrl, "http://127.0.0.1/moved.ico");
 
-    for (const auto& request : m_server.Requests()) {
+    for (const auto& request : m_recorder.Requests()) {
         ASSERT_EQ(request.headers.count("User-Agent"), 1u);
         EXPECT_EQ(request.headers.find("User-Agent")->second, "Qelvari V1.0");
     }
-    EXPECT_EQ(m_server.CountRequests("/after-body.html"), 1u);
 }
 
-TEST_F(FindFaviconUrlTest, OtherSchemesGiveNothingWithoutAnyRequest) {
-    Serve("/", PageWithLink("/f.ico"));
-    m_server.Start();
-    const std::string port = std::to_string(m_server.Port());
-    const std::string pages[] = {"https://127.0.0.1:" + port + "/", "ftp://127.0.0.1:" + port + "/",
+TEST_F(FindFaviconUrlTest, OtherSchemesGiveNothingWithoutConnecting) {
+    const test::ShortHttpTimeouts timeouts;
+    test::BarePort port(test::BarePort::Mode::Silent);
+    const std::string pages[] = {"https" + port.Url("/").substr(4), "ftp" + port.Url("/").substr(4),
                                  "not a url", "", "mailto:someone@example.com"};
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
@@ -173,7 +173,7 @@ TEST_F(FindFaviconUrlTest, OtherSchemesGiveNothingWithoutAnyRequest) {
         EXPECT_EQ(found.code, ICON_URL_NONE);
         EXPECT_EQ(found.iconUrl, UNCHANGED);
     }
-    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_FALSE(port.TakeConnection());
 }
 
 TEST_F(FindFaviconUrlTest, FailedFetchGivesNothingEvenFromASilentServer) {

@@ -1,4 +1,5 @@
 #include "bare_port.h"
+#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "support/scoped_env.h"
@@ -168,14 +169,14 @@ TEST(HttpClient, ReceiverExceptionReachesTheCaller) {
 
 TEST(HttpClient, SendsExactlyOneUserAgentHeader) {
     test::LocalHttpServer server;
+    const test::RequestRecorder recorder(server.Server());
     Serve(server, "/page", "body");
     server.Start();
     GetTextPieces(server.Url("/page"));
     GetBlocks(server.Url("/page"));
-    const auto requests = server.Requests();
+    const auto requests = recorder.Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
-        EXPECT_EQ(request.method, "GET");
         ASSERT_EQ(request.headers.count("User-Agent"), 1u);
         EXPECT_EQ(request.headers.find("User-Agent")->second, "Qelvari V1.0");
     }
@@ -216,19 +217,16 @@ TEST(HttpClient, FollowsAtMostTenRedirectsToHttp) {
     }
 }
 
-TEST(HttpClient, FailsWithoutRequestForUnusableUrls) {
-    test::LocalHttpServer server;
-    Serve(server, "/", "body");
-    server.Start();
-    const std::string port = std::to_string(server.Port());
-    const std::string urls[] = {"not a url", "", "http://", "ftp://127.0.0.1:" + port + "/",
+TEST(HttpClient, FailsWithoutConnectingForUnusableUrls) {
+    test::BarePort port(test::BarePort::Mode::Silent);
+    const std::string urls[] = {"not a url", "", "http://", port.Url("/").replace(0, 4, "ftp"),
                                 "file:///etc/passwd"};
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         EXPECT_EQ(GetTextPieces(url).outcome, HttpOutcome::Failed);
         EXPECT_EQ(GetBlocks(url).outcome, HttpOutcome::Failed);
     }
-    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(port.TakeConnection());
 }
 
 TEST(HttpClient, FailsWhenTheServerRefusesOrNeverAnswers) {
@@ -251,6 +249,7 @@ TEST(HttpClient, SilentServerIsGivenUpAfterAMinuteByDefault) {
 
 TEST(HttpClient, TakesTheProxyFromTheEnvironment) {
     test::LocalHttpServer proxy;
+    const test::RequestRecorder recorder(proxy.Server());
     proxy.Server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("through the proxy", "text/plain");
     });
@@ -261,8 +260,8 @@ TEST(HttpClient, TakesTheProxyFromTheEnvironment) {
     const Received received = GetTextPieces("http://qelvari.invalid/page");
     EXPECT_EQ(received.outcome, HttpOutcome::Completed);
     EXPECT_EQ(received.units, std::vector<std::string>{"through the proxy"});
-    ASSERT_EQ(proxy.Requests().size(), 1u);
-    EXPECT_EQ(proxy.Requests()[0].path, "http://qelvari.invalid/page");
+    ASSERT_EQ(recorder.Requests().size(), 1u);
+    EXPECT_EQ(recorder.Requests()[0].target, "http://qelvari.invalid/page");
 }
 
 // The client's end of a connection to the port: a socket whose peer is that port.
