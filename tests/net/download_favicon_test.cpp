@@ -1,6 +1,5 @@
 #include "bare_port.h"
 #include "net/download_favicon.h"
-#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
@@ -183,12 +182,11 @@ TEST(DownloadFavicon, EmptyOutputFolderStoresInTheCurrentFolder) {
 
 TEST(DownloadFavicon, FailsWhenTheFileCannotBeCreated) {
     test::LocalHttpServer server;
-    const test::RequestRecorder recorder(server.Server());
     Serve(server, "/favicon.ico", Ico(100));
     server.Start();
     test::TempDir dir;
     EXPECT_FALSE(DownloadFavicon(server.Url("/favicon.ico"), 1, (dir / "missing").string()));
-    EXPECT_EQ(recorder.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(IsEmptyFolder(dir.Path()));
 }
 

@@ -1,7 +1,6 @@
 #include "bare_port.h"
 #include "net/find_favicon_url.h"
 #include "net/page_head.h"
-#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "tarn/code_page.h"
@@ -56,7 +55,6 @@ protected:
     }
 
     test::LocalHttpServer m_server;
-    const test::RequestRecorder m_recorder{m_server.Server()};
 };
 
 TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
@@ -156,7 +154,7 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
     EXPECT_EQ(moved.code, ICON_URL_FOUND);
     EXPECT_EQ(moved.iconUrl, "http://127.0.0.1/moved.ico");
 
-    for (const auto& request : m_recorder.Requests()) {
+    for (const auto& request : m_server.Requests()) {
         ASSERT_EQ(request.headers.count("User-Agent"), 1u);
         EXPECT_EQ(request.headers.find("User-Agent")->second, "Qelvari V1.0");
     }

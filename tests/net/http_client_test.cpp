@@ -1,5 +1,4 @@
 #include "bare_port.h"
-#include "request_recorder.h"
 #include "short_http_timeouts.h"
 #include "support/local_http_server.h"
 #include "support/scoped_env.h"
@@ -169,12 +168,11 @@ TEST(HttpClient, ReceiverExceptionReachesTheCaller) {
 
 TEST(HttpClient, SendsExactlyOneUserAgentHeader) {
     test::LocalHttpServer server;
-    const test::RequestRecorder recorder(server.Server());
     Serve(server, "/page", "body");
     server.Start();
     GetTextPieces(server.Url("/page"));
     GetBlocks(server.Url("/page"));
-    const auto requests = recorder.Requests();
+    const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
         ASSERT_EQ(request.headers.count("User-Agent"), 1u);
@@ -249,7 +247,6 @@ TEST(HttpClient, SilentServerIsGivenUpAfterAMinuteByDefault) {
 
 TEST(HttpClient, TakesTheProxyFromTheEnvironment) {
     test::LocalHttpServer proxy;
-    const test::RequestRecorder recorder(proxy.Server());
     proxy.Server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("through the proxy", "text/plain");
     });
@@ -260,8 +257,8 @@ TEST(HttpClient, TakesTheProxyFromTheEnvironment) {
     const Received received = GetTextPieces("http://qelvari.invalid/page");
     EXPECT_EQ(received.outcome, HttpOutcome::Completed);
     EXPECT_EQ(received.units, std::vector<std::string>{"through the proxy"});
-    ASSERT_EQ(recorder.Requests().size(), 1u);
-    EXPECT_EQ(recorder.Requests()[0].target, "http://qelvari.invalid/page");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].target, "http://qelvari.invalid/page");
 }
 
 // The client's end of a connection to the port: a socket whose peer is that port.
