@@ -1,5 +1,7 @@
 #include "favorites/collect_favorites.h"
 #include "job/job_services.h"
+#include "net/download_favicon.h"
+#include "net/find_favicon_url.h"
 #include "tarn/module_path.h"
 
 namespace {
@@ -18,10 +20,8 @@ public:
 JobServices RealJobServices() {
     JobServices services;
     services.collectFavorites = CollectFavorites;
-    services.findFaviconUrl = [](const std::string&, std::string&) { return 0; };
-    services.downloadFavicon = [](const std::string&, std::int32_t, const std::string&) {
-        return false;
-    };
+    services.findFaviconUrl = FindFaviconUrl;
+    services.downloadFavicon = DownloadFavicon;
     services.createBrowser = [] { return std::make_unique<MissingBrowser>(); };
     services.now = [] { return std::time(nullptr); };
     services.logFile = tarn::GetModulePathWithExtension(".log");

@@ -1,5 +1,6 @@
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
+#include "net/find_favicon_url.h"
 #include "tarn/private_profile.h"
 
 #include <string_view>
@@ -10,8 +11,6 @@ namespace {
 constexpr std::string_view SHORTCUT_SECTION = "InternetShortcut";
 // Values are read as into a buffer of this size, so a longer value is cut one byte short of it.
 constexpr std::size_t VALUE_BUFFER_SIZE = 8192;
-// The analysis result of an icon link found in the page, the only kind written back.
-constexpr int LINK_FOUND_IN_PAGE = 2;
 
 std::string ReadShortcutValue(const std::string& path, std::string_view key) {
     return tarn::GetPrivateProfileString(SHORTCUT_SECTION, key, "", VALUE_BUFFER_SIZE, path);
@@ -41,18 +40,19 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
     std::string found;
     const int analysis = m_services.findFaviconUrl(pageUrl, found);
-    if (analysis != 0) {
+    if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
     }
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_END, analysis));
 
-    if (analysis == LINK_FOUND_IN_PAGE) {
-        // Both keys land together or the file stays as it was.
+    if (analysis == ICON_URL_FOUND) {
+        // Only a link the page itself names is recorded; both keys land together or the file
+        // stays as it was.
         if (m_pSettings->SaveFaviconURL != 0) {
             tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
                                             {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path);
         }
         return analysis;
     }
-    return analysis != 0 ? analysis : result;
+    return analysis != ICON_URL_NONE ? analysis : result;
 }

@@ -115,7 +115,14 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
         }
         return icons.count(iconUrl) != 0;
     };
-    services.createBrowser = [this] {
+    services.createBrowser = BrowserFactory();
+    services.now = [this] { return clock.load(); };
+    services.logFile = logFile;
+    return services;
+}
+
+std::function<std::unique_ptr<IconBrowser>()> FakeWorld::BrowserFactory() {
+    return [this] {
         ++m_browsersMade;
         return std::make_unique<FakeBrowser>(
             browserCreates,
@@ -128,9 +135,6 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
                 m_waits.push_back(limit);
             });
     };
-    services.now = [this] { return clock.load(); };
-    services.logFile = logFile;
-    return services;
 }
 
 JobOutcome

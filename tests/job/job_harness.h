@@ -53,8 +53,10 @@ public:
     int BrowsersMade() const { return m_browsersMade; }
 
     // The real favorites collection and log writer with this world's network and browser, a
-    // clock that stands still unless advanced, and the log in the given folder.
+    // clock that stands still unless advanced, and the given log file.
     JobServices Services(const std::filesystem::path& logFile);
+    // Browsers that record what they are told to fetch.
+    std::function<std::unique_ptr<IconBrowser>()> BrowserFactory();
 
     std::atomic<std::time_t> clock{1700000000};
 
