@@ -1,0 +1,44 @@
+#include "tarn/ui/message_box.h"
+
+#include "tarn/module_path.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <utility>
+
+namespace tarn {
+
+namespace {
+
+MessageBoxHandler& TestingHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void ShowMessageBox(QWidget* owner, std::string_view text, MessageIcon icon) {
+    if (const MessageBoxHandler& handler = TestingHandler()) {
+        handler(text, icon);
+        return;
+    }
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    QString::fromStdString(GetModuleTitle()), ToQString(text), QMessageBox::Ok,
+                    owner);
+    box.exec();
+}
+
+void MessageBeep() {
+    QApplication::beep();
+}
+
+void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) {
+    TestingHandler() = std::move(handler);
+}
+
+} // namespace tarn
