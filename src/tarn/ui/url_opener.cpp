@@ -47,6 +47,17 @@ QStringList ToQStringList(const std::vector<std::string>& texts) {
     return list;
 }
 
+// A desktop id "vendor-name.desktop" may also stand for the file vendor/name.desktop.
+QString LocateDesktopFile(const QString& desktopId) {
+    const QString direct = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    if (!direct.isEmpty() || !desktopId.contains(u'-')) {
+        return direct;
+    }
+    QString inVendorFolder = desktopId;
+    inVendorFolder[inVendorFolder.indexOf(u'-')] = u'/';
+    return QStandardPaths::locate(QStandardPaths::ApplicationsLocation, inVendorFolder);
+}
+
 } // namespace
 
 int OpenWithDesktop(const std::string& url) {
@@ -87,7 +98,7 @@ bool ReadDefaultWebHandler(std::string& command) {
     if (desktopId.isEmpty()) {
         return false;
     }
-    QFile file(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId));
+    QFile file(LocateDesktopFile(desktopId));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
