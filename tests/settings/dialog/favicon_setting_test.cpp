@@ -44,6 +44,24 @@ private slots:
         m_messages.reset();
     }
 
+    void isBuiltFromTemplate129() {
+        Open(Defaults());
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("設定 - Qelvari"));
+        QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QList<int> tabOrder;
+        QWidget* widget = m_dialog.get();
+        while ((widget = widget->nextInFocusChain()) != m_dialog.get()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->parent() == m_dialog.get()) {
+                tabOrder.append(widget->property("dialogControlId").toInt());
+            }
+        }
+        QCOMPARE(tabOrder, (QList<int>{IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_USER_FOLDER,
+                                       IDC_BROWSE_USER_FOLDER, IDC_ANALYZE_HTML, IDC_ANALYZE_FOUND,
+                                       IDC_SAVE_FAVICON_URL, IDC_CREATE_LOG, IDC_CONNECT,
+                                       IDC_TIMEOUT, IDOK, IDCANCEL, IDC_USE_OUTPUT_FOLDER,
+                                       IDC_OUTPUT_FOLDER, IDC_BROWSE_OUTPUT_FOLDER}));
+    }
+
     void opensWithTheFocusOnTheFirstControl() {
         Open(Defaults());
         QCOMPARE(m_dialog->focusWidget(), Control(IDC_DEFAULT_FOLDER));
@@ -75,9 +93,9 @@ private slots:
         QCOMPARE(Control(IDC_ANALYZE_FOUND)->isEnabled(), analyzeHtml != 0);
         QCOMPARE(Control(IDC_OUTPUT_FOLDER)->isEnabled(), useOutputFolder != 0);
         QCOMPARE(Control(IDC_BROWSE_OUTPUT_FOLDER)->isEnabled(), useOutputFolder != 0);
-        for (const int alwaysEnabled : {IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_ANALYZE_HTML,
-                                        IDC_USE_OUTPUT_FOLDER, IDC_CREATE_LOG, IDC_CONNECT,
-                                        IDC_TIMEOUT}) {
+        for (const int alwaysEnabled :
+             {IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_ANALYZE_HTML, IDC_USE_OUTPUT_FOLDER,
+              IDC_CREATE_LOG, IDC_CONNECT, IDC_TIMEOUT}) {
             QVERIFY(Control(alwaysEnabled)->isEnabled());
         }
     }
@@ -253,8 +271,8 @@ private slots:
         Open(Defaults());
         Click(IDC_DEFAULT_FOLDER);
         QVERIFY(!PressOk());
-        QCOMPARE(m_messages->Texts(), std::vector<std::string>{
-                                          std::string(LoadResString(IDS_FOLDER_REQUIRED))});
+        QCOMPARE(m_messages->Texts(),
+                 std::vector<std::string>{std::string(LoadResString(IDS_FOLDER_REQUIRED))});
         QCOMPARE(m_messages->Messages()[0].icon, tarn::MessageIcon::Warning);
         QCOMPARE(m_dialog->focusWidget(), Control(IDC_DEFAULT_FOLDER));
         QCOMPARE(m_dialog->GetSettings(), Defaults());
@@ -339,9 +357,8 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("title");
-        QTest::newRow("folder to search")
-            << IDC_BROWSE_USER_FOLDER << IDC_USER_FOLDER
-            << FromStd(LoadResString(IDS_SELECT_TARGET_FOLDER));
+        QTest::newRow("folder to search") << IDC_BROWSE_USER_FOLDER << IDC_USER_FOLDER
+                                          << FromStd(LoadResString(IDS_SELECT_TARGET_FOLDER));
         QTest::newRow("output folder") << IDC_BROWSE_OUTPUT_FOLDER << IDC_OUTPUT_FOLDER
                                        << FromStd(LoadResString(IDS_SELECT_OUTPUT_FOLDER));
     }

@@ -2,12 +2,12 @@
 #include "settings/favicon_setting.h"
 
 #include <QCheckBox>
-#include <QPushButton>
-#include <QStyle>
 #include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
