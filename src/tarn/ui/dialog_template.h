@@ -72,9 +72,9 @@ struct DialogControl {
     int id = IDC_STATIC;
     ControlKind kind = ControlKind::StaticText;
     std::uint32_t style = control_style::NONE;
+    DialogRect rect;
     // The caption; for an icon, the name of the image to show.
     std::string_view text;
-    DialogRect rect;
 };
 
 struct DialogFont {

@@ -17,7 +17,8 @@
 
 namespace {
 
-using tarn::ControlKind;
+using enum tarn::ControlKind;
+using tarn::DialogControl;
 namespace cs = tarn::control_style;
 
 constexpr int IDC_STATUS = 101;
@@ -36,36 +37,38 @@ constexpr tarn::DialogRect COUNT_RECT = {40, 70, 25, 12};
 constexpr tarn::DialogRect COUNT_SPIN_RECT = {66, 72, 10, 6};
 
 // Every kind of control the program's two dialogs use.
+// clang-format off
 constexpr std::array CONTROLS = {
-    tarn::DialogControl{IDC_ICON, ControlKind::Icon, cs::NONE, ":/none.png", {9, 9, 20, 20}},
-    tarn::DialogControl{
-        IDC_RIGHT_LABEL, ControlKind::StaticText, cs::ALIGN_RIGHT, "Right:", {10, 30, 40, 8}},
-    tarn::DialogControl{
-        IDC_STATUS, ControlKind::StaticText, cs::CENTER_VERTICAL, "status", {3, 105, 100, 9}},
-    tarn::DialogControl{IDC_FRAME, ControlKind::StaticText, cs::STATIC_EDGE, "", {0, 40, 100, 15}},
-    tarn::DialogControl{IDC_GROUP, ControlKind::GroupBox, cs::NONE, "Group", {5, 60, 100, 40}},
-    tarn::DialogControl{IDC_STATIC, ControlKind::StaticText, cs::NONE, "&Count", {10, 70, 30, 8}},
-    tarn::DialogControl{IDC_COUNT, ControlKind::Edit,
-                        cs::DIGITS_ONLY | cs::ALIGN_RIGHT | cs::AUTO_HSCROLL, "", COUNT_RECT},
-    tarn::DialogControl{IDC_COUNT_SPIN, ControlKind::UpDown,
-                        cs::AUTO_BUDDY | cs::ALIGN_RIGHT | cs::ARROW_KEYS, "", COUNT_SPIN_RECT},
-    tarn::DialogControl{IDC_CHECK, ControlKind::CheckBox, cs::NONE, "&Check", {10, 85, 60, 10}},
-    tarn::DialogControl{IDC_CONDITIONS,
-                        ControlKind::Edit,
-                        cs::MULTILINE | cs::READ_ONLY | cs::AUTO_HSCROLL | cs::AUTO_VSCROLL |
-                            cs::NO_BORDER,
-                        "",
-                        {110, 10, 80, 50}},
-    tarn::DialogControl{IDC_PROGRESS, ControlKind::ProgressBar, cs::NONE, "", {110, 62, 80, 10}},
-    tarn::DialogControl{IDOK, ControlKind::PushButton, cs::DEFAULT_BUTTON, "OK", {110, 80, 50, 14}},
-    tarn::DialogControl{IDC_ABORT, ControlKind::PushButton, cs::HIDDEN, "Abort", {110, 80, 50, 14}},
-    tarn::DialogControl{IDCANCEL, ControlKind::PushButton, cs::NONE, "Cancel", {110, 96, 50, 14}},
+    DialogControl{IDC_ICON, Icon, cs::NONE, {9, 9, 20, 20}, ":/none.png"},
+    DialogControl{IDC_RIGHT_LABEL, StaticText, cs::ALIGN_RIGHT, {10, 30, 40, 8}, "Right:"},
+    DialogControl{IDC_STATUS, StaticText, cs::CENTER_VERTICAL, {3, 105, 100, 9}, "status"},
+    DialogControl{IDC_FRAME, StaticText, cs::STATIC_EDGE, {0, 40, 100, 15}, ""},
+    DialogControl{IDC_GROUP, GroupBox, cs::NONE, {5, 60, 100, 40}, "Group"},
+    DialogControl{IDC_STATIC, StaticText, cs::NONE, {10, 70, 30, 8}, "&Count"},
+    DialogControl{IDC_COUNT, Edit, cs::DIGITS_ONLY | cs::ALIGN_RIGHT | cs::AUTO_HSCROLL,
+                  COUNT_RECT, ""},
+    DialogControl{IDC_COUNT_SPIN, UpDown, cs::AUTO_BUDDY | cs::ALIGN_RIGHT | cs::ARROW_KEYS,
+                  COUNT_SPIN_RECT, ""},
+    DialogControl{IDC_CHECK, CheckBox, cs::NONE, {10, 85, 60, 10}, "&Check"},
+    DialogControl{IDC_CONDITIONS, Edit,
+                  cs::MULTILINE | cs::READ_ONLY | cs::AUTO_HSCROLL | cs::AUTO_VSCROLL |
+                      cs::NO_BORDER,
+                  {110, 10, 80, 50}, ""},
+    DialogControl{IDC_PROGRESS, ProgressBar, cs::NONE, {110, 62, 80, 10}, ""},
+    DialogControl{IDOK, PushButton, cs::DEFAULT_BUTTON, {110, 80, 50, 14}, "OK"},
+    DialogControl{IDC_ABORT, PushButton, cs::HIDDEN, {110, 80, 50, 14}, "Abort"},
+    DialogControl{IDCANCEL, PushButton, cs::NONE, {110, 96, 50, 14}, "Cancel"},
 };
+// clang-format on
 
 constexpr tarn::DialogTemplate TEMPLATE = {
-    200,      "Layout",          200,
-    120,      {"IPAPGothic", 9}, tarn::dialog_style::SYSTEM_MENU | tarn::dialog_style::MINIMIZE_BOX,
-    CONTROLS,
+    .id = 200,
+    .caption = "Layout",
+    .width = 200,
+    .height = 120,
+    .font = {"IPAPGothic", 9},
+    .style = tarn::dialog_style::SYSTEM_MENU | tarn::dialog_style::MINIMIZE_BOX,
+    .controls = CONTROLS,
 };
 
 tarn::DialogUnits Units() {
