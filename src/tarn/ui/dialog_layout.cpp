@@ -27,7 +27,7 @@ bool Has(const DialogControl& control, std::uint32_t flag) {
 }
 
 QString Text(const DialogControl& control) {
-    return QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
+    return QString::fromUtf8(control.text);
 }
 
 Qt::Alignment HorizontalAlignment(const DialogControl& control) {
@@ -182,8 +182,7 @@ Qt::WindowFlags WindowFlags(const QWidget& window, std::uint32_t style) {
 } // namespace
 
 void ApplyDialogTemplate(QWidget& window, const DialogTemplate& dialogTemplate) {
-    window.setWindowTitle(QString::fromUtf8(dialogTemplate.caption.data(),
-                                            static_cast<qsizetype>(dialogTemplate.caption.size())));
+    window.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     window.setWindowFlags(WindowFlags(window, dialogTemplate.style));
     const QFont font = MakeDialogFont(dialogTemplate.font);
     window.setFont(font);

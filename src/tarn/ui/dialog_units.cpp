@@ -43,10 +43,9 @@ QRect DialogUnits::ToPixels(const DialogRect& rect) const {
 
 QFont MakeDialogFont(const DialogFont& font) {
     QFont result;
-    result.setFamilies({QString::fromUtf8(font.family.data(), std::ssize(font.family)),
-                        QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"),
-                        QStringLiteral("Takao PGothic")});
+    result.setFamilies({QString::fromUtf8(font.family), QStringLiteral("IPAPGothic"),
+                        QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                        QStringLiteral("VL PGothic"), QStringLiteral("Takao PGothic")});
     result.setPointSize(font.pointSize);
     result.setStyleHint(QFont::SansSerif);
     return result;

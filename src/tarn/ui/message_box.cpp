@@ -16,10 +16,6 @@ MessageBoxHandler& TestingHandler() {
     return handler;
 }
 
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 void ShowMessageBox(QWidget* owner, std::string_view text, MessageIcon icon) {
@@ -28,8 +24,8 @@ void ShowMessageBox(QWidget* owner, std::string_view text, MessageIcon icon) {
         return;
     }
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QString::fromStdString(GetModuleTitle()), ToQString(text), QMessageBox::Ok,
-                    owner);
+                    QString::fromStdString(GetModuleTitle()), QString::fromUtf8(text),
+                    QMessageBox::Ok, owner);
     box.exec();
 }
 

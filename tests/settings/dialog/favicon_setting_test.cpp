@@ -26,10 +26,6 @@ FaviconSettings Defaults() {
     return settings;
 }
 
-QString FromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(FaviconSettings)
@@ -223,7 +219,7 @@ private slots:
         QVERIFY(!PressOk());
 
         QCOMPARE(m_messages->Messages().size(), 1u);
-        QCOMPARE(FromStd(m_messages->Messages()[0].text), message);
+        QCOMPARE(QString::fromUtf8(m_messages->Messages()[0].text), message);
         QCOMPARE(m_messages->Messages()[0].icon, tarn::MessageIcon::Warning);
         QCOMPARE(m_dialog->focusWidget(), Control(box));
         QCOMPARE(Edit(box)->selectedText(), typed);
@@ -357,10 +353,12 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("title");
-        QTest::newRow("folder to search") << IDC_BROWSE_USER_FOLDER << IDC_USER_FOLDER
-                                          << FromStd(LoadResString(IDS_SELECT_TARGET_FOLDER));
-        QTest::newRow("output folder") << IDC_BROWSE_OUTPUT_FOLDER << IDC_OUTPUT_FOLDER
-                                       << FromStd(LoadResString(IDS_SELECT_OUTPUT_FOLDER));
+        QTest::newRow("folder to search")
+            << IDC_BROWSE_USER_FOLDER << IDC_USER_FOLDER
+            << QString::fromUtf8(LoadResString(IDS_SELECT_TARGET_FOLDER));
+        QTest::newRow("output folder")
+            << IDC_BROWSE_OUTPUT_FOLDER << IDC_OUTPUT_FOLDER
+            << QString::fromUtf8(LoadResString(IDS_SELECT_OUTPUT_FOLDER));
     }
 
     void browsingPutsTheChosenFolderInTheBox() {
