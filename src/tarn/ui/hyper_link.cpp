@@ -65,6 +65,9 @@ NHyperLink::NHyperLink(QObject* parent)
       m_crHover(SystemHighlightColor()) {}
 
 void NHyperLink::Attach(QLabel& label) {
+    if (m_pLabel) {
+        m_pLabel->removeEventFilter(this);
+    }
     m_pLabel = &label;
     if (m_strTargetUrl.empty()) {
         m_strTargetUrl = label.text().toStdString();
@@ -180,7 +183,10 @@ void NHyperLink::LoadHandCursor() {
 }
 
 bool NHyperLink::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pLabel) {
+    // A label in its destructor, which still sends it a leave event, is no longer a label and
+    // must not be touched.
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label != nullptr && label == m_pLabel) {
         switch (event->type()) {
         case QEvent::MouseMove:
             OnMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -86,7 +86,9 @@ long long NUpDown::BuddyNumber() const {
 }
 
 bool NUpDown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pBuddy && event->type() == QEvent::KeyPress) {
+    // A buddy in its destructor is no longer a line edit and must not be touched.
+    auto* buddy = qobject_cast<QLineEdit*>(watched);
+    if (buddy != nullptr && buddy == m_pBuddy && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             Step(key == Qt::Key_Up ? 1 : -1);

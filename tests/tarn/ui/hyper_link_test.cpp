@@ -208,6 +208,17 @@ private slots:
         }
     }
 
+    void outlivesItsLabelBeingDestroyedUnderThePointer() {
+        m_link->Attach(*m_label);
+        ShowWindow();
+        QTest::mouseMove(m_label, m_label->rect().center());
+        m_window.reset();
+        QCOMPARE(m_link->GetLabel(), nullptr);
+        m_link->SetTargetUrl("http://example.invalid/");
+        m_link->SetUnderlined(false);
+        m_link->MarkVisited(true);
+    }
+
     void keepsItsSizeWhenNotFitting() {
         const QRect before = m_label->geometry();
         m_link->SetFitToText(false);
@@ -221,6 +232,8 @@ private slots:
     void takesTheHoverColourWhileThePointerIsOver() {
         m_link->Attach(*m_label);
         ShowWindow();
+        // From outside, as a move to where the pointer already is counts for nothing.
+        QTest::mouseMove(m_window.get(), QPoint(5, 5));
         QTest::mouseMove(m_label, m_label->rect().center());
         QCOMPARE(TextColor(), m_link->GetHoverTextColor());
         QTest::mouseMove(m_window.get(), QPoint(5, 5));
