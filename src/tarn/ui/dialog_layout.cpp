@@ -151,7 +151,7 @@ bool HasMnemonic(const QString& text) {
     return false;
 }
 
-// As in the templates' home, the access key of a label moves the focus to the next control that
+// The access key of a label moves the focus to the next control of the template that
 // can take it.
 void SetLabelBuddies(const std::vector<QWidget*>& controls) {
     for (auto it = controls.begin(); it != controls.end(); ++it) {
