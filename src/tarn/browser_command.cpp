@@ -57,9 +57,8 @@ void SetBrowserExecutableForTesting(std::string path) {
 std::string BrowserProfileFolder() {
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     // Relative values are to be ignored, as if the variable were not set.
-    const std::string base = cacheHome != nullptr && cacheHome[0] == '/'
-                                 ? std::string(cacheHome)
-                                 : HomeFolder() + "/.cache";
+    const std::string base = cacheHome != nullptr && cacheHome[0] == '/' ? std::string(cacheHome)
+                                                                         : HomeFolder() + "/.cache";
     return base + "/qelvari/browser";
 }
 

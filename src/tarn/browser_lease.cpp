@@ -26,6 +26,22 @@ SharedBrowser& Shared() {
     return browser;
 }
 
+// The browser opens a blank page of its own; every page the program uses is opened for one
+// object, so this one would only hold a renderer.
+void CloseStartPages(DevToolsConnection& connection) {
+    const std::optional<nlohmann::json> targets =
+        connection.Call("Target.getTargets", {}, {}, START_TIMEOUT);
+    if (!targets || !targets->contains("targetInfos")) {
+        return;
+    }
+    for (const nlohmann::json& target : targets->at("targetInfos")) {
+        if (target.value("type", "") == "page") {
+            connection.Call("Target.closeTarget", {{"targetId", target.value("targetId", "")}}, {},
+                            START_TIMEOUT);
+        }
+    }
+}
+
 std::shared_ptr<DevToolsConnection> StartBrowser() {
     const std::filesystem::path profile = BrowserProfileFolder();
     std::error_code error;
@@ -38,10 +54,14 @@ std::shared_ptr<DevToolsConnection> StartBrowser() {
     }
     std::shared_ptr<DevToolsConnection> connection =
         DevToolsConnection::Launch(BrowserCommandLine(FindBrowserExecutable(), profile));
-    if (connection && !connection->Call("Browser.getVersion", {}, {}, START_TIMEOUT)) {
+    if (!connection) {
+        return nullptr;
+    }
+    if (!connection->Call("Browser.getVersion", {}, {}, START_TIMEOUT)) {
         connection->Close();
         return nullptr;
     }
+    CloseStartPages(*connection);
     return connection;
 }
 

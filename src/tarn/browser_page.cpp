@@ -19,7 +19,7 @@ std::string StringMember(const std::optional<json>& object, const char* name) {
     }
     const auto member = object->find(name);
     return member != object->end() && member->is_string() ? member->get<std::string>()
-                                                           : std::string();
+                                                          : std::string();
 }
 
 int ReadyStateFromDocument(const std::string& documentState) {
@@ -40,11 +40,10 @@ std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
         return nullptr;
     }
     // Flattened sessions carry their id in each message instead of wrapping it.
-    const std::string sessionId =
-        StringMember(connection.Call("Target.attachToTarget",
-                                     {{"targetId", targetId}, {"flatten", true}}, {},
-                                     COMMAND_TIMEOUT),
-                     "sessionId");
+    const std::string sessionId = StringMember(
+        connection.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
+                        COMMAND_TIMEOUT),
+        "sessionId");
     if (sessionId.empty()) {
         connection.Call("Target.closeTarget", {{"targetId", targetId}}, {}, COMMAND_TIMEOUT);
         return nullptr;

@@ -49,8 +49,8 @@ public:
             return false;
         }
         for (const ChildProcess::FdMapping& mapping : fds) {
-            if (::posix_spawn_file_actions_adddup2(&m_actions, mapping.parentFd,
-                                                   mapping.childFd) != 0) {
+            if (::posix_spawn_file_actions_adddup2(&m_actions, mapping.parentFd, mapping.childFd) !=
+                0) {
                 return false;
             }
         }
@@ -84,8 +84,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::vector<std::string>
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], setup.Actions(), setup.Attributes(), argv.data(),
-                       environ) != 0) {
+    if (::posix_spawnp(&pid, argv[0], setup.Actions(), setup.Attributes(), argv.data(), environ) !=
+        0) {
         return nullptr;
     }
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid));

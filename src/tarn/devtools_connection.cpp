@@ -62,9 +62,9 @@ DevToolsConnection::Launch(const std::vector<std::string>& commandLine) {
     if (!commands || !replies || !wake) {
         return nullptr;
     }
-    std::unique_ptr<ChildProcess> process = ChildProcess::Spawn(
-        commandLine,
-        {{commands->read.Get(), BROWSER_COMMAND_FD}, {replies->write.Get(), BROWSER_REPLY_FD}});
+    std::unique_ptr<ChildProcess> process =
+        ChildProcess::Spawn(commandLine, {{commands->read.Get(), BROWSER_COMMAND_FD},
+                                          {replies->write.Get(), BROWSER_REPLY_FD}});
     if (!process) {
         return nullptr;
     }
@@ -87,9 +87,8 @@ DevToolsConnection::Launch(const std::vector<std::string>& commandLine) {
 
 DevToolsConnection::DevToolsConnection(std::unique_ptr<ChildProcess> process, UniqueFd commands,
                                        UniqueFd replies, UniqueFd wake)
-    : m_process(std::move(process)), m_commands(std::move(commands)),
-      m_replies(std::move(replies)), m_wake(std::move(wake)),
-      m_reader([this] { ReadReplies(); }) {}
+    : m_process(std::move(process)), m_commands(std::move(commands)), m_replies(std::move(replies)),
+      m_wake(std::move(wake)), m_reader([this] { ReadReplies(); }) {}
 
 DevToolsConnection::~DevToolsConnection() {
     Close();

@@ -17,6 +17,7 @@ namespace test {
 namespace {
 
 struct ProcessStatus {
+    char state = 0;
     pid_t parent = 0;
     pid_t group = 0;
 };
@@ -33,8 +34,7 @@ bool ReadProcessStatus(const std::filesystem::path& statFile, ProcessStatus& sta
         return false;
     }
     std::istringstream fields(line.substr(nameEnd + 1));
-    char state = 0;
-    return static_cast<bool>(fields >> state >> status.parent >> status.group);
+    return static_cast<bool>(fields >> status.state >> status.parent >> status.group);
 }
 
 template <typename Predicate>
@@ -68,11 +68,11 @@ void Gate::Pass() {
 }
 
 BrowserTest::BrowserTest() : m_cacheHomeVariable("XDG_CACHE_HOME", m_cacheHome.Path().string()) {
-    m_server.Server().Get(R"(/icon(\d+)\.ico)", [](const httplib::Request& request,
-                                                   httplib::Response& response) {
-        response.set_header("Cache-Control", "max-age=86400");
-        response.set_content(IconBytes(std::stoi(request.matches[1])), "image/x-icon");
-    });
+    m_server.Server().Get(
+        R"(/icon(\d+)\.ico)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Cache-Control", "max-age=86400");
+            response.set_content(IconBytes(std::stoi(request.matches[1])), "image/x-icon");
+        });
     m_server.Server().Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
         m_silence.Pass();
         response.set_content("<html><body>late</body></html>", "text/html");
@@ -93,8 +93,7 @@ std::string BrowserTest::IconBytes(int number) {
     return "ICON-BYTES-" + std::to_string(number) + "-END";
 }
 
-bool BrowserTest::DiskCacheHolds(const std::string& text,
-                                 std::chrono::milliseconds timeout) const {
+bool BrowserTest::DiskCacheHolds(const std::string& text, std::chrono::milliseconds timeout) const {
     const std::filesystem::path cache =
         std::filesystem::path(tarn::BrowserProfileFolder()) / "Default/Cache/Cache_Data";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -119,8 +118,9 @@ std::vector<pid_t> ChildProcesses() {
 bool ProcessGroupEnds(pid_t group, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // Killed helpers stay zombies until whoever adopted them reaps them.
         if (ProcessesWhere([group](const ProcessStatus& status) {
-                return status.group == group;
+                return status.group == group && status.state != 'Z';
             }).empty()) {
             return true;
         }

@@ -56,7 +56,7 @@ private:
 // The processes this test started itself: the browser, as it is spawned directly.
 std::vector<pid_t> ChildProcesses();
 
-// Whether any process is left in the group, looked for until a timeout.
+// Whether every process of the group has ended, looked for until a timeout.
 bool ProcessGroupEnds(pid_t group, std::chrono::milliseconds timeout);
 
 // An address on 127.0.0.1 that refuses connections.

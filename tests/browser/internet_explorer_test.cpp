@@ -5,9 +5,7 @@
 #include "tarn/internet_explorer.h"
 #include "tarn/thread_runtime.h"
 
-#include <algorithm>
 #include <csignal>
-#include <iterator>
 #include <latch>
 #include <set>
 #include <thread>
@@ -33,6 +31,16 @@ std::set<std::string> PageTargets(const tarn::BrowserLease& lease) {
         if (target.at("type") == "page") {
             pages.insert(target.at("targetId").get<std::string>());
         }
+    }
+    return pages;
+}
+
+// The browser closes a page a moment after it has confirmed the command.
+std::set<std::string> PagesOnceOneIsLeft(const tarn::BrowserLease& lease) {
+    std::set<std::string> pages = PageTargets(lease);
+    for (const auto deadline = Clock::now() + 3s; pages.size() > 1 && Clock::now() < deadline;
+         pages = PageTargets(lease)) {
+        std::this_thread::sleep_for(20ms);
     }
     return pages;
 }
@@ -101,8 +109,8 @@ TEST_F(InternetExplorerTest, FourObjectsOnFourThreadsShareOneBrowser) {
             tarn::NInternetExplorer browser(true);
             const bool createdPage = browser.Create(false);
             created.arrive_and_wait();
-            results[worker] = createdPage && browser.Navigate(IconUrl(worker)) &&
-                              browser.Wait(GENEROUS_LIMIT_MS);
+            results[worker] =
+                createdPage && browser.Navigate(IconUrl(worker)) && browser.Wait(GENEROUS_LIMIT_MS);
             finished.count_down();
             counted.wait();
         });
@@ -125,23 +133,13 @@ TEST_F(InternetExplorerTest, CreateTwiceReleasesTheFirstPageAndKeepsTheBrowser) 
     {
         const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
         ASSERT_TRUE(lease);
-        const std::set<std::string> others = PageTargets(*lease);
         ASSERT_TRUE(browser.Create(false));
-        std::set<std::string> pages = PageTargets(*lease);
-        ASSERT_EQ(pages.size(), others.size() + 1);
-        std::vector<std::string> firstPage;
-        std::set_difference(pages.begin(), pages.end(), others.begin(), others.end(),
-                            std::back_inserter(firstPage));
-
+        const std::set<std::string> first = PagesOnceOneIsLeft(*lease);
         ASSERT_TRUE(browser.Create(false));
-        // The browser closes a page a moment after it has confirmed the command.
-        const auto deadline = Clock::now() + 3s;
-        while (pages.contains(firstPage.at(0)) && Clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-            pages = PageTargets(*lease);
-        }
-        EXPECT_FALSE(pages.contains(firstPage.at(0)));
-        EXPECT_EQ(pages.size(), others.size() + 1);
+        const std::set<std::string> second = PagesOnceOneIsLeft(*lease);
+        EXPECT_EQ(first.size(), 1u);
+        EXPECT_EQ(second.size(), 1u);
+        EXPECT_NE(second, first);
     }
 
     const pid_t kept = TheBrowser();
