@@ -57,7 +57,10 @@ std::shared_ptr<DevToolsConnection> StartBrowser() {
     if (!connection) {
         return nullptr;
     }
-    if (!connection->Call("Browser.getVersion", {}, {}, START_TIMEOUT)) {
+    // The first answer shows the browser is up. An icon served as a file to save must not land
+    // in the user's Downloads folder.
+    if (!connection->Call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, {},
+                          START_TIMEOUT)) {
         connection->Close();
         return nullptr;
     }

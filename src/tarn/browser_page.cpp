@@ -29,6 +29,26 @@ int ReadyStateFromDocument(const std::string& documentState) {
     return documentState == "interactive" ? READYSTATE_INTERACTIVE : READYSTATE_LOADING;
 }
 
+// Bytes above ASCII as %XX escapes: the browser sends the very bytes of a URL in the program's
+// multibyte text, which need not be UTF-8, as the download did; for UTF-8 text this is the
+// escaping the browser applies anyway.
+std::string EscapeNonAsciiBytes(const std::string& url) {
+    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (const char character : url) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x80) {
+            escaped.push_back(character);
+            continue;
+        }
+        escaped.push_back('%');
+        escaped.push_back(HEX_DIGITS[byte >> 4]);
+        escaped.push_back(HEX_DIGITS[byte & 0x0F]);
+    }
+    return escaped;
+}
+
 } // namespace
 
 std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
@@ -58,7 +78,8 @@ BrowserPage::~BrowserPage() {
 
 bool BrowserPage::Navigate(const std::string& url) {
     DevToolsConnection& connection = m_lease.Connection();
-    m_navigation = connection.Send("Page.navigate", {{"url", url}}, m_sessionId);
+    m_navigation =
+        connection.Send("Page.navigate", {{"url", EscapeNonAsciiBytes(url)}}, m_sessionId);
     return connection.Check(m_navigation) != DevToolsConnection::ReplyState::Lost;
 }
 

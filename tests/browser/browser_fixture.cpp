@@ -67,11 +67,18 @@ void Gate::Pass() {
     m_opened.wait(lock, [this] { return m_open; });
 }
 
-BrowserTest::BrowserTest() : m_cacheHomeVariable("XDG_CACHE_HOME", m_cacheHome.Path().string()) {
+BrowserTest::BrowserTest()
+    : m_homeVariable("HOME", m_home.Path().string()),
+      m_cacheHomeVariable("XDG_CACHE_HOME", (m_home / ".cache").string()) {
     m_server.Server().Get(
         R"(/icon(\d+)\.ico)", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Cache-Control", "max-age=86400");
             response.set_content(IconBytes(std::stoi(request.matches[1])), "image/x-icon");
+        });
+    m_server.Server().Get(
+        "/download.ico", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"download.ico\"");
+            response.set_content(DownloadBytes(), "application/octet-stream");
         });
     m_server.Server().Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
         m_silence.Pass();

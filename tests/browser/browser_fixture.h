@@ -26,9 +26,9 @@ private:
     bool m_open = false;
 };
 
-// A browser profile of the test's own (ctest runs tests side by side) and a local server with
-// icons at /iconN.ico and a page at /silent that accepts and does not answer until the gate
-// opens.
+// A home and a browser profile of the test's own (ctest runs tests side by side) and a local
+// server with icons at /iconN.ico, an icon at /download.ico served as a file to save, and a page
+// at /silent that accepts and does not answer until the gate opens.
 class BrowserTest : public ::testing::Test {
 protected:
     BrowserTest();
@@ -36,6 +36,8 @@ protected:
 
     std::string IconUrl(int number) const;
     static std::string IconBytes(int number);
+    std::string DownloadUrl() const { return m_server.Url("/download.ico"); }
+    static std::string DownloadBytes() { return "DOWNLOAD-ICON-BYTES"; }
     std::string SilentUrl() const { return m_server.Url("/silent"); }
     void AnswerSilentRequests() { m_silence.Open(); }
 
@@ -44,9 +46,11 @@ protected:
                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
 
     LocalHttpServer& Server() { return m_server; }
+    const TempDir& Home() const { return m_home; }
 
 private:
-    TempDir m_cacheHome;
+    TempDir m_home;
+    ScopedEnv m_homeVariable;
     ScopedEnv m_cacheHomeVariable;
     // Outlives the server, whose threads may still be leaving it.
     Gate m_silence;

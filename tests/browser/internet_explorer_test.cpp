@@ -1,11 +1,12 @@
 #include "browser/browser_fixture.h"
-#include "support/recording_message_sink.h"
 #include "tarn/browser_command.h"
 #include "tarn/browser_lease.h"
 #include "tarn/internet_explorer.h"
+#include "tarn/message_sink.h"
 #include "tarn/thread_runtime.h"
 
 #include <csignal>
+#include <filesystem>
 #include <latch>
 #include <set>
 #include <thread>
@@ -62,6 +63,15 @@ TEST_F(InternetExplorerTest, BrowserFetchesTheIconIntoItsDiskCache) {
     }
     EXPECT_TRUE(DiskCacheHolds(IconUrl(1)));
     EXPECT_TRUE(DiskCacheHolds(IconBytes(1)));
+}
+
+TEST_F(InternetExplorerTest, IconServedAsAFileToSaveIsCachedButNotSaved) {
+    tarn::NInternetExplorer browser(false);
+    ASSERT_TRUE(browser.Create(false));
+    ASSERT_TRUE(browser.Navigate(DownloadUrl()));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    EXPECT_TRUE(DiskCacheHolds(DownloadBytes()));
+    EXPECT_FALSE(std::filesystem::exists(Home() / "Downloads/download.ico"));
 }
 
 TEST_F(InternetExplorerTest, WaitGivesUpOnASilentServerStopsThePageAndServesTheNext) {
@@ -185,12 +195,24 @@ TEST_F(InternetExplorerTest, LastObjectGoneEndsTheWholeBrowser) {
     EXPECT_TRUE(test::ProcessGroupEnds(browser, 3s));
 }
 
-TEST_F(InternetExplorerTest, AddressThatIsNotUtf8IsStillNavigated) {
+TEST_F(InternetExplorerTest, BrowserAsksForTheBytesOfTheAddressEvenWhenTheyAreNotUtf8) {
+    struct Case {
+        const char* path;
+        const char* requested;
+    };
+    const Case cases[] = {
+        {"/\x95\x96.ico", "/%95%96.ico"},                     // Shift-JIS from a shortcut file
+        {"/\xE8\xA1\xA8.ico", "/%E8%A1%A8.ico"},              // UTF-8
+        {"/already%20escaped.ico", "/already%20escaped.ico"}, // left as it is
+    };
     tarn::NInternetExplorer browser(false);
     ASSERT_TRUE(browser.Create(false));
-    // Shift-JIS bytes from a shortcut file.
-    EXPECT_TRUE(browser.Navigate(Server().Url("/\x95\x5C.ico")));
-    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        ASSERT_TRUE(browser.Navigate(Server().Url(c.path)));
+        EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+        EXPECT_EQ(Server().CountRequests(c.requested), 1u);
+    }
 }
 
 // Failures below start no browser, so they need neither a server nor a profile.
