@@ -106,7 +106,8 @@ int BrowserPage::ReadyState() {
 }
 
 void BrowserPage::Stop() {
-    m_lease.Connection().Call("Page.stopLoading", {}, m_sessionId, COMMAND_TIMEOUT);
+    // Not waited for: the aborted navigation's answer shows when the stop has taken effect.
+    m_lease.Connection().Send("Page.stopLoading", {}, m_sessionId);
 }
 
 } // namespace tarn
