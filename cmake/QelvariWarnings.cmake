@@ -22,3 +22,21 @@ function(qelvari_gtest target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${target})
 endfunction()
+
+# One Qt Test executable for each *_test.cpp in the calling folder, each one CTest test labelled
+# with the label, run on the offscreen platform so that no display is needed.
+function(qelvari_qtests label)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(source ${sources})
+        get_filename_component(name ${source} NAME_WE)
+        set(target ${label}_${name})
+        add_executable(${target} ${source})
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test)
+        target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+        qelvari_warnings(${target})
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES LABELS ${label}
+                                                  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    endforeach()
+endfunction()

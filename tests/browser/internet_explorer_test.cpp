@@ -56,7 +56,7 @@ TEST_F(InternetExplorerTest, BrowserFetchesTheIconIntoItsDiskCache) {
 
     ASSERT_EQ(Server().CountRequests("/icon1.ico"), 1u);
     for (const auto& request : Server().Requests()) {
-        if (request.path == "/icon1.ico") {
+        if (request.target == "/icon1.ico") {
             EXPECT_NE(request.headers.find("User-Agent")->second.find("HeadlessChrome"),
                       std::string::npos);
         }

@@ -9,9 +9,11 @@ LocalHttpServer::LocalHttpServer() {
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind a local HTTP server");
     }
-    m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Kept as it arrives, before it is answered, so a client that has returned is always in it.
+    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({request.method, request.target, request.headers});
+        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
@@ -38,11 +40,11 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
     return m_requests;
 }
 
-std::size_t LocalHttpServer::CountRequests(const std::string& path) const {
+std::size_t LocalHttpServer::CountRequests(const std::string& target) const {
     std::lock_guard lock(m_mutex);
     std::size_t count = 0;
     for (const Request& request : m_requests) {
-        count += request.path == path ? 1u : 0u;
+        count += request.target == target ? 1u : 0u;
     }
     return count;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <httplib.h>
-
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,11 +10,12 @@ namespace test {
 
 // A real HTTP server on 127.0.0.1 at a port the system picks, for tests of code that talks
 // HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
+// The pre-routing handler is taken by that log.
 class LocalHttpServer {
 public:
     struct Request {
         std::string method;
-        std::string path; // with the query, as sent
+        std::string target; // the path with its query, or the absolute URL sent to a proxy
         httplib::Headers headers;
     };
 
@@ -32,7 +32,7 @@ public:
     std::string Url(const std::string& path) const;
 
     std::vector<Request> Requests() const;
-    std::size_t CountRequests(const std::string& path) const;
+    std::size_t CountRequests(const std::string& target) const;
 
 private:
     httplib::Server m_server;

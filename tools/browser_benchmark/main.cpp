@@ -2,8 +2,10 @@
 // start, how long one icon navigation takes, and how much memory (PSS) the browser's process
 // tree holds with a number of pages. Its profile lives in a temporary folder.
 //
-//   browser_benchmark [navigations]
+//   qelvari-browser-benchmark [navigations]
 
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
 #include "tarn/browser_lease.h"
 #include "tarn/browser_page.h"
 #include "tarn/internet_explorer.h"
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <httplib.h>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -34,62 +35,19 @@ constexpr int STARTS = 5;
 constexpr std::uint32_t WAIT_LIMIT_MS = 30000;
 constexpr int PAGE_COUNTS[] = {4, 16};
 
-// A folder removed with its contents when the run ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qelvari-benchmark-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+// Serves /iconN.ico, an icon-sized body.
+void ServeIcons(test::LocalHttpServer& server) {
+    server.Server().Get(R"(/icon(\d+)\.ico)",
+                        [](const httplib::Request&, httplib::Response& response) {
+                            response.set_header("Cache-Control", "max-age=86400");
+                            response.set_content(std::string(1150, '\x7f'), "image/x-icon");
+                        });
+    server.Start();
+}
 
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// Serves /iconN.ico, an icon-sized body, on a port of its own.
-class IconServer {
-public:
-    IconServer() {
-        m_server.Get(R"(/icon(\d+)\.ico)",
-                     [](const httplib::Request&, httplib::Response& response) {
-                         response.set_header("Cache-Control", "max-age=86400");
-                         response.set_content(std::string(1150, '\x7f'), "image/x-icon");
-                     });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~IconServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    IconServer(const IconServer&) = delete;
-    IconServer& operator=(const IconServer&) = delete;
-
-    std::string IconUrl(int number) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/icon" + std::to_string(number) +
-               ".ico";
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+std::string IconUrl(const test::LocalHttpServer& server, int number) {
+    return server.Url("/icon" + std::to_string(number) + ".ico");
+}
 
 struct ProcessStatus {
     pid_t pid = 0;
@@ -194,7 +152,7 @@ void MeasureStart() {
 }
 
 // Through Navigate and Wait, whose 100 ms polls round the time up.
-void MeasureNavigation(const IconServer& server, int navigations) {
+void MeasureNavigation(const test::LocalHttpServer& server, int navigations) {
     tarn::NInternetExplorer browser(false);
     if (!browser.Create(false)) {
         throw std::runtime_error("no page can be opened");
@@ -202,7 +160,7 @@ void MeasureNavigation(const IconServer& server, int navigations) {
     std::vector<double> seconds;
     for (int number = 0; number < navigations; ++number) {
         const auto start = Clock::now();
-        if (!browser.Navigate(server.IconUrl(number)) || !browser.Wait(WAIT_LIMIT_MS)) {
+        if (!browser.Navigate(IconUrl(server, number)) || !browser.Wait(WAIT_LIMIT_MS)) {
             throw std::runtime_error("an icon navigation did not complete");
         }
         seconds.push_back(Seconds(Clock::now() - start).count());
@@ -211,7 +169,7 @@ void MeasureNavigation(const IconServer& server, int navigations) {
 }
 
 // The browser's own time: the page polled every millisecond.
-void MeasureBrowserNavigation(const IconServer& server, int navigations) {
+void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigations) {
     std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
     std::unique_ptr<tarn::BrowserPage> page =
         lease ? tarn::BrowserPage::Open(std::move(*lease)) : nullptr;
@@ -222,7 +180,7 @@ void MeasureBrowserNavigation(const IconServer& server, int navigations) {
     for (int number = 0; number < navigations; ++number) {
         const auto start = Clock::now();
         const auto deadline = start + std::chrono::milliseconds(WAIT_LIMIT_MS);
-        if (!page->Navigate(server.IconUrl(navigations + number))) {
+        if (!page->Navigate(IconUrl(server, navigations + number))) {
             throw std::runtime_error("a navigation was refused");
         }
         while (page->ReadyState() != tarn::READYSTATE_COMPLETE) {
@@ -236,12 +194,12 @@ void MeasureBrowserNavigation(const IconServer& server, int navigations) {
     Report("one icon navigation, browser only", seconds);
 }
 
-void MeasureMemory(const IconServer& server) {
+void MeasureMemory(const test::LocalHttpServer& server) {
     for (const int pages : PAGE_COUNTS) {
         std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
         for (int page = 0; page < pages; ++page) {
             auto& browser = browsers.emplace_back(std::make_unique<tarn::NInternetExplorer>(false));
-            if (!browser->Create(false) || !browser->Navigate(server.IconUrl(1000 + page)) ||
+            if (!browser->Create(false) || !browser->Navigate(IconUrl(server, 1000 + page)) ||
                 !browser->Wait(WAIT_LIMIT_MS)) {
                 throw std::runtime_error("a page did not load");
             }
@@ -260,16 +218,17 @@ void MeasureMemory(const IconServer& server) {
 int main(int argc, char** argv) {
     try {
         const int navigations = argc > 1 ? std::max(2, std::atoi(argv[1])) : 100;
-        ScratchFolder cacheHome;
+        const test::TempDir cacheHome;
         ::setenv("XDG_CACHE_HOME", cacheHome.Path().c_str(), 1);
-        IconServer server;
+        test::LocalHttpServer server;
+        ServeIcons(server);
         MeasureStart();
         MeasureNavigation(server, navigations);
         MeasureBrowserNavigation(server, navigations);
         MeasureMemory(server);
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "browser_benchmark: %s\n", error.what());
+        std::fprintf(stderr, "qelvari-browser-benchmark: %s\n", error.what());
         return 1;
     }
 }

@@ -1,0 +1,77 @@
+#include "net/download_favicon.h"
+
+#include "tarn/deny_write_file.h"
+#include "tarn/http_client.h"
+#include "tarn/multibyte_text.h"
+#include "tarn/url_parts.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t CONTENT_CHECK_BYTES = 2048;
+constexpr std::string_view CONTENT_CHECK_WORDS[] = {"head", "doctype", "title",
+                                                    "meta", "body",    "gif"};
+
+// An error page or a redirect notice is no icon, and a GIF picture is not kept as one. An ICO
+// file starts with a zero byte, so its examined text is empty and passes.
+bool LooksLikePageOrGif(std::string_view firstBlock) {
+    std::string_view examined = firstBlock.substr(0, CONTENT_CHECK_BYTES);
+    examined = examined.substr(0, examined.find('\0'));
+    const std::string text = tarn::ToLowerAscii(examined);
+    return std::ranges::any_of(CONTENT_CHECK_WORDS, [&](std::string_view word) {
+        return tarn::FindText(text, word) != std::string::npos;
+    });
+}
+
+bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder) {
+    const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
+    if (!parts || !parts->IsHttp()) {
+        return false;
+    }
+    const std::string fileName =
+        saving ? IconFileName(outputFolder, parts->host, parts->object) : std::string();
+    tarn::DenyWriteFile file;
+    std::size_t bytesRead = 0;
+    const auto acceptBlock = [&](std::string_view block) {
+        const bool firstBlock = bytesRead == 0;
+        bytesRead += block.size();
+        if (bytesRead > ICON_DOWNLOAD_CAP) {
+            return false;
+        }
+        if (!saving) {
+            return true;
+        }
+        if (firstBlock && (LooksLikePageOrGif(block) || !file.Create(fileName))) {
+            return false;
+        }
+        return file.Write(block);
+    };
+    // Any stop by the receiver is a failure: a rejected start, the cap or a file error.
+    return tarn::HttpGetBlocks(iconUrl, acceptBlock) == tarn::HttpOutcome::Completed &&
+           bytesRead > 0;
+}
+
+} // namespace
+
+bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
+                     const std::string& outputFolder) {
+    try {
+        return Download(iconUrl, saveToFolder != 0, outputFolder);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string IconFileName(const std::string& outputFolder, const std::string& host,
+                         const std::string& pathWithQuery) {
+    std::string fileName = outputFolder;
+    if (!fileName.empty()) {
+        tarn::AppendSeparatorIfMissing(fileName, '/');
+    }
+    std::string name = pathWithQuery;
+    // "/" is never part of a multibyte character, so every byte of it is a separator.
+    std::ranges::replace(name, '/', '.');
+    return fileName + host + "@" + name.substr(std::min<std::size_t>(1, name.size()));
+}

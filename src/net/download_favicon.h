@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An icon larger than this is taken for a response that never ends, which would fill the disk.
+inline constexpr std::size_t ICON_DOWNLOAD_CAP = 32 * 1024 * 1024;
+
+// Fetches an http icon URL. When saveToFolder is non-zero the body is stored in the output
+// folder under IconFileName, unless its start shows an HTML page or a GIF picture. True when
+// the icon arrived whole (and, when saving, was stored); false on any failure. Never throws.
+bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
+                     const std::string& outputFolder);
+
+// The stored icon's path: the output folder (a missing closing "/" is added; an empty folder
+// stands for the current one), the host without port, "@", and the path with its query with
+// every "/" made "." and the leading one dropped.
+std::string IconFileName(const std::string& outputFolder, const std::string& host,
+                         const std::string& pathWithQuery);

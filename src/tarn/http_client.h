@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+// The only User-Agent header every request carries.
+inline constexpr std::string_view HTTP_USER_AGENT = "Qelvari V1.0";
+
+// A text piece ends after a line feed or at this many bytes: a 4096-byte read buffer that is
+// asked for at most 4095 characters, its terminating zero among them.
+inline constexpr std::size_t HTTP_TEXT_PIECE_MAX = 4094;
+
+// Binary blocks are this size, every one full except the last.
+inline constexpr std::size_t HTTP_BLOCK_SIZE = 4096;
+
+enum class HttpOutcome {
+    Completed, // the whole body was handed over
+    Stopped,   // the receiver declined a piece
+    Failed,    // the URL could not be used, the connection or the transfer broke
+};
+
+// Takes the body in order, one piece or block at a time (zero bytes included); returning false
+// ends the transfer. The bytes are only valid during the call.
+using HttpBodyReceiver = std::function<bool(std::string_view bytes)>;
+
+// GET of an http or https URL over a connection of its own. The status code is not examined:
+// an error response hands over its body like any other. Redirects are followed. An exception
+// thrown by the receiver ends the transfer and is passed on to the caller.
+HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece);
+HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock);
+
+// How long a silent peer may hold a request before it fails.
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{std::chrono::seconds(60)};
+    // A transfer that moves less than one byte a second for this long fails.
+    std::chrono::seconds stall{60};
+};
+
+HttpTimeouts GetHttpTimeouts();
+
+// Applies to requests that start afterwards; tests shorten the waits with it.
+void SetHttpTimeoutsForTesting(const HttpTimeouts& timeouts);
+
+} // namespace tarn

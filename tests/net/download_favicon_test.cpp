@@ -1,0 +1,236 @@
+#include "bare_port.h"
+#include "net/download_favicon.h"
+#include "short_http_timeouts.h"
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
+#include "tarn/http_client.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* HOST = "127.0.0.1";
+
+// An icon of the given size in the ICO format, which starts with a zero byte.
+std::string Ico(std::size_t size) {
+    std::string icon("\0\0\1\0\1\0", 6);
+    icon.resize(size, 'i');
+    return icon.substr(0, size);
+}
+
+void Serve(test::LocalHttpServer& server, const std::string& pattern, const std::string& body,
+           int status = 200) {
+    server.Server().Get(pattern, [body, status](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_content(body, "application/octet-stream");
+    });
+}
+
+bool IsEmptyFolder(const std::filesystem::path& folder) {
+    return std::filesystem::is_empty(folder);
+}
+
+TEST(IconFileName, JoinsFolderHostAndPathWithDots) {
+    struct Case {
+        std::string folder;
+        std::string host;
+        std::string object;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/out/", "HOST", "/favicon.ico", "/out/HOST@favicon.ico"},
+        {"/out/", "HOST", "/img/fav.ico", "/out/HOST@img.fav.ico"},
+        {"/out/", "HOST", "/a/b.ico", "/out/HOST@a.b.ico"},
+        {"/out/", "HOST", "/f.ico?v=2", "/out/HOST@f.ico?v=2"},
+        {"/out/", "HOST", "/a.b/c?d=/e", "/out/HOST@a.b.c?d=.e"},
+        {"/out/", "HOST", "/", "/out/HOST@"},
+        {"/out/", "HOST", "", "/out/HOST@"},
+        {"/out", "HOST", "/favicon.ico", "/out/HOST@favicon.ico"},
+        {"", "HOST", "/favicon.ico", "HOST@favicon.ico"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + " " + c.object);
+        EXPECT_EQ(IconFileName(c.folder, c.host, c.object), c.expected);
+    }
+}
+
+TEST(DownloadFavicon, StoresIconsAndRejectsPagesAndGifsWhenSaving) {
+    struct Case {
+        std::string object; // path and query of the icon URL
+        std::string body;
+        int status;
+        bool saving;
+        bool result;
+        std::string stored; // the file left in the folder, if any
+    };
+    const std::string htmlPage = "<!DOCTYPE html>\n<html><head><title>404</title></head></html>";
+    const std::string png = "\x89PNG\r\n\x1A\n" + std::string(100, 'p');
+    const std::string gif = "GIF89a" + std::string(100, 'g');
+    const Case cases[] = {
+        {"/favicon.ico", Ico(tarn::HTTP_BLOCK_SIZE), 200, true, true, "127.0.0.1@favicon.ico"},
+        {"/favicon.ico", Ico(tarn::HTTP_BLOCK_SIZE), 200, false, true, ""},
+        {"/big.ico", Ico(10000), 200, true, true, "127.0.0.1@big.ico"},
+        {"/one.ico", std::string(1, '\0'), 200, true, true, "127.0.0.1@one.ico"},
+        {"/icon.png", png, 200, true, true, "127.0.0.1@icon.png"},
+        {"/a/b.ico", Ico(100), 200, true, true, "127.0.0.1@a.b.ico"},
+        {"/f.ico?v=2", Ico(100), 200, true, true, "127.0.0.1@f.ico?v=2"},
+        {"/missing.ico", htmlPage, 404, true, false, ""},
+        {"/missing.ico", htmlPage, 404, false, true, ""},
+        {"/anim.gif", gif, 200, true, false, ""},
+        {"/anim.gif", gif, 200, false, true, ""},
+        {"/word0", "xx<HEAD>", 200, true, false, ""},
+        {"/word1", "xx<!DocType html>", 200, true, false, ""},
+        {"/word2", "xx<TITLE>", 200, true, false, ""},
+        {"/word3", "xx<Meta charset=utf-8>", 200, true, false, ""},
+        {"/word4", "xx<BODY>", 200, true, false, ""},
+        {"/word5", "xxGIF87a", 200, true, false, ""},
+        // Only the start of the first block, up to a zero byte, is examined.
+        {"/late-word", std::string(2048, 'a') + "<html><head>", 200, true, true,
+         "127.0.0.1@late-word"},
+        {"/after-zero", std::string(1, '\0') + "<html><head><body>", 200, true, true,
+         "127.0.0.1@after-zero"},
+        {"/second-block", Ico(tarn::HTTP_BLOCK_SIZE) + "<html><head>", 200, true, true,
+         "127.0.0.1@second-block"},
+        {"/empty.ico", "", 200, true, false, ""},
+        {"/empty.ico", "", 200, false, false, ""},
+    };
+    test::LocalHttpServer server;
+    for (const Case& c : cases) {
+        Serve(server, c.object.substr(0, c.object.find('?')), c.body, c.status);
+    }
+    server.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object + (c.saving ? " saving" : " not saving"));
+        test::TempDir dir;
+        EXPECT_EQ(DownloadFavicon(server.Url(c.object), c.saving ? 1 : 0, dir.Path().string()),
+                  c.result);
+        if (c.stored.empty()) {
+            EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+        } else {
+            EXPECT_EQ(test::ReadFile(dir / c.stored), c.body);
+        }
+    }
+}
+
+TEST(DownloadFavicon, OverwritesAnExistingFile) {
+    test::LocalHttpServer server;
+    Serve(server, "/favicon.ico", Ico(100));
+    server.Start();
+    test::TempDir dir;
+    const std::string file = IconFileName(dir.Path().string(), HOST, "/favicon.ico");
+    test::WriteFile(file, Ico(10000));
+    EXPECT_TRUE(DownloadFavicon(server.Url("/favicon.ico"), 1, dir.Path().string()));
+    EXPECT_EQ(test::ReadFile(file), Ico(100));
+}
+
+TEST(DownloadFavicon, FileHeldOpenByAnotherDownloadMakesTheSecondFail) {
+    test::LocalHttpServer server;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const std::string slowIcon = Ico(tarn::HTTP_BLOCK_SIZE + 10);
+    // Hands over one full block, then holds the rest back until released.
+    server.Server().Get(
+        R"(/a/b\.ico)", [&slowIcon, released](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "image/x-icon", [&slowIcon, released](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write(slowIcon.data(), tarn::HTTP_BLOCK_SIZE);
+                    }
+                    released.wait();
+                    sink.write(slowIcon.data() + offset, slowIcon.size() - offset);
+                    sink.done();
+                    return true;
+                });
+        });
+    // Another URL for the same file name.
+    Serve(server, R"(/a\.b\.ico)", Ico(100));
+    server.Start();
+    test::TempDir dir;
+    const std::string folder = dir.Path().string();
+    auto first = std::async(std::launch::async,
+                            [&] { return DownloadFavicon(server.Url("/a/b.ico"), 1, folder); });
+    const std::filesystem::path file = IconFileName(folder, HOST, "/a/b.ico");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code error;
+    while (std::filesystem::file_size(file, error) != tarn::HTTP_BLOCK_SIZE &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(DownloadFavicon(server.Url("/a.b.ico"), 1, folder));
+    release.set_value();
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(test::ReadFile(file), slowIcon);
+}
+
+TEST(DownloadFavicon, EmptyOutputFolderStoresInTheCurrentFolder) {
+    test::LocalHttpServer server;
+    Serve(server, "/favicon.ico", Ico(100));
+    server.Start();
+    test::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool result = DownloadFavicon(server.Url("/favicon.ico"), 1, "");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(test::ReadFile(dir / "127.0.0.1@favicon.ico"), Ico(100));
+}
+
+TEST(DownloadFavicon, FailsWhenTheFileCannotBeCreated) {
+    test::LocalHttpServer server;
+    Serve(server, "/favicon.ico", Ico(100));
+    server.Start();
+    test::TempDir dir;
+    EXPECT_FALSE(DownloadFavicon(server.Url("/favicon.ico"), 1, (dir / "missing").string()));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+}
+
+TEST(DownloadFavicon, OtherSchemesFailWithoutConnecting) {
+    const test::ShortHttpTimeouts timeouts;
+    test::BarePort port(test::BarePort::Mode::Silent);
+    const std::string urls[] = {"https" + port.Url("/favicon.ico").substr(4),
+                                "ftp" + port.Url("/favicon.ico").substr(4), "not a url", ""};
+    test::TempDir dir;
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(DownloadFavicon(url, 1, dir.Path().string()));
+        EXPECT_FALSE(DownloadFavicon(url, 0, dir.Path().string()));
+    }
+    EXPECT_FALSE(port.TakeConnection());
+    EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+}
+
+TEST(DownloadFavicon, FailsWhenTheServerRefusesOrNeverAnswers) {
+    const test::ShortHttpTimeouts timeouts;
+    const test::BarePort refusing(test::BarePort::Mode::Refusing);
+    const test::BarePort silent(test::BarePort::Mode::Silent);
+    test::TempDir dir;
+    for (const std::string& url : {refusing.Url("/favicon.ico"), silent.Url("/favicon.ico")}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(DownloadFavicon(url, 1, dir.Path().string()));
+    }
+    EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+}
+
+TEST(DownloadFavicon, EndlessIconFailsAtTheCap) {
+    test::LocalHttpServer server;
+    server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk = Ico(64 * 1024);
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    server.Start();
+    test::TempDir dir;
+    EXPECT_FALSE(DownloadFavicon(server.Url("/endless.ico"), 0, dir.Path().string()));
+    EXPECT_FALSE(DownloadFavicon(server.Url("/endless.ico"), 1, dir.Path().string()));
+    const std::string file = IconFileName(dir.Path().string(), HOST, "/endless.ico");
+    EXPECT_LE(std::filesystem::file_size(file), ICON_DOWNLOAD_CAP);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "bare_port.h"
+#include "net/find_favicon_url.h"
+#include "net/page_head.h"
+#include "short_http_timeouts.h"
+#include "support/local_http_server.h"
+#include "tarn/code_page.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr const char* UNCHANGED = "unchanged";
+
+const std::string NO_LINK =
+    "<html><head><title>No icon</title></head>\n<body>\n<p>text</p>\n</body></html>\n";
+
+std::string PageWithLink(const std::string& value) {
+    return "<html><head>\n<link rel=\"shortcut icon\" href=\"" + value +
+           "\">\n</head>\n<body>\n</body></html>\n";
+}
+
+// Each character followed by a zero byte, behind a byte order mark.
+std::string Utf16(const std::string& ascii) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : ascii) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
+class FindFaviconUrlTest : public ::testing::Test {
+protected:
+    void Serve(const std::string& pattern, const std::string& body, int status = 200) {
+        m_server.Server().Get(pattern,
+                              [body, status](const httplib::Request&, httplib::Response& res) {
+                                  res.status = status;
+                                  res.set_content(body, "text/html");
+                              });
+    }
+
+    // The page URL's own start, port included.
+    std::string Site() const { return m_server.Url(""); }
+
+    struct Found {
+        int code;
+        std::string iconUrl;
+    };
+
+    static Found Find(const std::string& pageUrl) {
+        Found found{ICON_URL_NONE, UNCHANGED};
+        found.code = FindFaviconUrl(pageUrl, found.iconUrl);
+        return found;
+    }
+
+    test::LocalHttpServer m_server;
+};
+
+TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
+    struct Case {
+        std::string page; // after the site
+        std::string body;
+        int status;
+        int code;
+        std::string iconUrl; // "SITE" stands for the page's site with its port
+    };
+    // A marker cut in two by the 4094-byte piece limit, followed by a link on a later line.
+    const std::string splitMarker = "<html><head>" + std::string(4094 - 12 - 3, ' ') + "<BO" +
+                                    "DY>\n<link rel=\"shortcut icon\" href=\"/split.ico\">\n";
+    const Case cases[] = {
+        // The examples: the guess keeps the page's own directory and port, a link does not.
+        {"/dir/page.html?x=1", NO_LINK, 200, ICON_URL_GUESSED, "SITE/dir/favicon.ico"},
+        {"/", NO_LINK, 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"", NO_LINK, 200, ICON_URL_GUESSED, "http://127.0.0.1/favicon.ico"},
+        {"/a/", NO_LINK, 200, ICON_URL_GUESSED, "SITE/a/favicon.ico"},
+        {"/p1.html", PageWithLink("/images/fav.ico"), 200, ICON_URL_FOUND,
+         "http://127.0.0.1/images/fav.ico"},
+        {"/dir/p.html", PageWithLink("img/fav.ico"), 200, ICON_URL_FOUND,
+         "http://127.0.0.1/img/fav.ico"},
+        {"/p2.html", PageWithLink("http://other.example/f.ico"), 200, ICON_URL_FOUND,
+         "http://other.example/f.ico"},
+        {"/png.html", PageWithLink("/favicon.png"), 200, ICON_URL_FOUND,
+         "http://127.0.0.1/favicon.png"},
+        // How the link is written.
+        {"/capitals.html", "<LINK REL=\"SHORTCUT ICON\" HREF=\"/Fav.ICO\">\n<BODY>\n", 200,
+         ICON_URL_FOUND, "http://127.0.0.1/fav.ico"},
+        {"/href-first.html",
+         "<link href=\"/first.ico\" rel=\"shortcut icon\">\n<link rel=\"stylesheet\" "
+         "href=\"/style.css\">\n<body>\n",
+         200, ICON_URL_FOUND, "http://127.0.0.1/style.css"},
+        {"/href-first-alone.html", "<link href=\"/first.ico\" rel=\"shortcut icon\">\n<body>\n",
+         200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/rel-icon.html", "<link rel=\"icon\" href=\"/icon.png\">\n<body>\n", 200,
+         ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/blank.html", "<link rel=\"shortcut icon\" href= \"/f.ico\">\n<body>\n", 200,
+         ICON_URL_NONE, UNCHANGED},
+        {"/single.html", "<link rel=\"shortcut icon\" href='/f.ico'>\n<meta name=\"x\">\n", 200,
+         ICON_URL_FOUND, "http://127.0.0.1/f.ico'>\n<meta name="},
+        {"/unquoted.html", "<link rel=\"shortcut icon\" href=/f.ico>\n<meta name=\"x\">\n", 200,
+         ICON_URL_FOUND, "http://127.0.0.1/f.ico>\n<meta name="},
+        {"/no-quote-after.html", "<link rel=shortcut icon href=/f.ico>\n<body>\n", 200,
+         ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/ends-at-equals.html", "<link rel=\"shortcut icon\" href=", 200, ICON_URL_GUESSED,
+         "SITE/favicon.ico"},
+        {"/blanks.html", "<link rel=\"shortcut icon\" href=\" \t/spaced.ico \t\">\n", 200,
+         ICON_URL_FOUND, "http://127.0.0.1/spaced.ico"},
+        {"/https-value.html", PageWithLink("https://other.example/f.ico"), 200, ICON_URL_FOUND,
+         "http://127.0.0.1/https://other.example/f.ico"},
+        {"/protocol-relative.html", PageWithLink("//other.example/f.ico"), 200, ICON_URL_FOUND,
+         "http://127.0.0.1//other.example/f.ico"},
+        // Where reading stops.
+        {"/after-body.html",
+         "<html><head></head><body>\n<link rel=\"shortcut icon\" href=\"/late.ico\">\n", 200,
+         ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/on-body-line.html",
+         "<html><head></head><body><link rel=\"shortcut icon\" href=\"/same.ico\">\n", 200,
+         ICON_URL_FOUND, "http://127.0.0.1/same.ico"},
+        {"/split-marker.html", splitMarker, 200, ICON_URL_FOUND, "http://127.0.0.1/split.ico"},
+        {"/zero.html",
+         "<link rel=\"shortcut icon\" " + std::string(1, '\0') +
+             "href=\"/hidden.ico\">\n<link rel=\"x\" href=\"/visible.ico\">\n",
+         200, ICON_URL_FOUND, "http://127.0.0.1/visible.ico"},
+        {"/empty.html", "", 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/wide.html", Utf16(PageWithLink("/wide.ico")), 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        // Error pages are analysed like any other.
+        {"/missing.html", PageWithLink("/from-404.ico"), 404, ICON_URL_FOUND,
+         "http://127.0.0.1/from-404.ico"},
+        {"/missing-plain.html", NO_LINK, 404, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        // A "/" in the fragment is not a directory of the page.
+        {"/app/#/home", NO_LINK, 200, ICON_URL_GUESSED, "SITE/app/favicon.ico"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.page.substr(0, c.page.find_first_of("?#"));
+        Serve(path.empty() ? "/" : path, c.body, c.status);
+    }
+    m_server.Server().Get("/moved.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/target.html");
+    });
+    Serve("/target.html", PageWithLink("/moved.ico"));
+    m_server.Start();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const Found found = Find(Site() + c.page);
+        EXPECT_EQ(found.code, c.code);
+        std::string expected = c.iconUrl;
+        if (expected.starts_with("SITE")) {
+            expected.replace(0, 4, Site());
+        }
+        EXPECT_EQ(found.iconUrl, expected);
+    }
+    const Found moved = Find(Site() + "/moved.html");
+    EXPECT_EQ(moved.code, ICON_URL_FOUND);
+    EXPECT_EQ(moved.iconUrl, "http://127.0.0.1/moved.ico");
+
+    for (const auto& request : m_server.Requests()) {
+        ASSERT_EQ(request.headers.count("User-Agent"), 1u);
+        EXPECT_EQ(request.headers.find("User-Agent")->second, "Qelvari V1.0");
+    }
+}
+
+TEST_F(FindFaviconUrlTest, OtherSchemesGiveNothingWithoutConnecting) {
+    const test::ShortHttpTimeouts timeouts;
+    test::BarePort port(test::BarePort::Mode::Silent);
+    const std::string pages[] = {"https" + port.Url("/").substr(4), "ftp" + port.Url("/").substr(4),
+                                 "not a url", "", "mailto:someone@example.com"};
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const Found found = Find(page);
+        EXPECT_EQ(found.code, ICON_URL_NONE);
+        EXPECT_EQ(found.iconUrl, UNCHANGED);
+    }
+    EXPECT_FALSE(port.TakeConnection());
+}
+
+TEST_F(FindFaviconUrlTest, FailedFetchGivesNothingEvenFromASilentServer) {
+    const test::ShortHttpTimeouts timeouts;
+    const test::BarePort refusing(test::BarePort::Mode::Refusing);
+    const test::BarePort silent(test::BarePort::Mode::Silent);
+    for (const std::string& page : {refusing.Url("/"), silent.Url("/")}) {
+        SCOPED_TRACE(page);
+        const Found found = Find(page);
+        EXPECT_EQ(found.code, ICON_URL_NONE);
+        EXPECT_EQ(found.iconUrl, UNCHANGED);
+    }
+}
+
+TEST_F(FindFaviconUrlTest, EndlessPageIsReadOnlyUpToTheCap) {
+    struct Case {
+        std::string path;
+        std::string firstLine;
+        std::string filler;
+        int code;
+        std::string iconUrl;
+    };
+    std::string filler;
+    for (int i = 0; i < 500; ++i) {
+        filler += "<p>filler</p>\n";
+    }
+    const Case cases[] = {
+        {"/endless", "<link rel=\"shortcut icon\" href=\"/early.ico\">\n", filler, ICON_URL_FOUND,
+         "http://127.0.0.1/early.ico"},
+        {"/endless-wide", Utf16("<html>\n"), Utf16(filler), ICON_URL_GUESSED, "SITE/favicon.ico"},
+    };
+    for (const Case& c : cases) {
+        m_server.Server().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "text/html", [c](std::size_t offset, httplib::DataSink& sink) {
+                    const std::string& text = offset == 0 ? c.firstLine : c.filler;
+                    return sink.write(text.data(), text.size());
+                });
+        });
+    }
+    m_server.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Found found = Find(Site() + c.path);
+        EXPECT_EQ(found.code, c.code);
+        EXPECT_EQ(found.iconUrl, c.code == ICON_URL_FOUND ? c.iconUrl : Site() + "/favicon.ico");
+    }
+}
+
+TEST_F(FindFaviconUrlTest, DoubleByteTrailBytesNeitherMatchNorChangeCase) {
+    struct Case {
+        tarn::CodePage codePage;
+        std::string katakanaA;  // its Shift-JIS trail byte is "A"
+        std::string hyo;        // its Shift-JIS trail byte is "\"
+        std::string katakanaDo; // its Shift-JIS trail byte is "h"
+    };
+    const Case cases[] = {
+        {tarn::CodePage::Cp932, "\x83\x41", "\x95\x5C", "\x83\x68"},
+        {tarn::CodePage::Utf8, "ア", "表", "ド"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        // A byte-wise search would take the "h" of the katakana DO for the start of "href".
+        Serve("/page" + std::to_string(i),
+              "<html><head><title>" + c.katakanaA + c.hyo + "</title>\n" +
+                  "<link rel=\"shortcut icon\" title=\"" + c.katakanaDo + "ref=x\" href=\"/" +
+                  c.katakanaA + c.hyo + "/" + c.katakanaA + ".ico\">\n</head><body>\n");
+    }
+    m_server.Start();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const tarn::ScopedCodePage codePage(c.codePage);
+        const Found found = Find(Site() + "/page" + std::to_string(i));
+        EXPECT_EQ(found.code, ICON_URL_FOUND);
+        EXPECT_EQ(found.iconUrl,
+                  "http://127.0.0.1/" + c.katakanaA + c.hyo + "/" + c.katakanaA + ".ico");
+    }
+}
+
+} // namespace

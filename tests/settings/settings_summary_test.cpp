@@ -1,0 +1,115 @@
+#include "settings/favicon_settings.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FaviconSettings Defaults() {
+    FaviconSettings settings;
+    settings.DefaultFolder = 1;
+    settings.AnalyzeFound = 1;
+    settings.Connect = 4;
+    settings.Timeout = 10;
+    return settings;
+}
+
+std::vector<std::string> Summary(const FaviconSettings& settings) {
+    std::vector<std::string> lines;
+    settings.BuildSettingsSummary(lines);
+    return lines;
+}
+
+class SettingsSummary : public testing::Test {
+protected:
+    SettingsSummary() { std::filesystem::create_directories(m_home / "Favorites"); }
+    std::string Favorites() const { return (m_home / "Favorites").string(); }
+
+private:
+    test::TempDir m_home;
+    test::ScopedEnv m_homeVariable{"HOME", m_home.Path().string()};
+};
+
+TEST_F(SettingsSummary, DefaultsGiveEightLines) {
+    EXPECT_EQ(Summary(Defaults()), (std::vector<std::string>{
+                                       "既定のお気に入りフォルダを対象とする",
+                                       " \"" + Favorites() + "\"",
+                                       "対象とするフォルダを指定しない",
+                                       "このフォルダにアイコンを保存しない",
+                                       "HTMLを解析してアイコンを取得しない",
+                                       "ログファイルを作成しない",
+                                       "同時接続数：4",
+                                       "タイムアウト：10sec",
+                                   }));
+}
+
+TEST_F(SettingsSummary, EveryFlagOnGivesTwelveLines) {
+    FaviconSettings settings = Defaults();
+    settings.UseUserFolder = 1;
+    settings.UserFolder = "/home/u/links/";
+    settings.UseOutputFolder = 5; // any non-zero value is on
+    settings.OutputFolder = "/tmp/icons";
+    settings.AnalyzeHtml = 1;
+    settings.SaveFaviconURL = 1;
+    settings.CreateLog = 1;
+    settings.Connect = 16;
+    settings.Timeout = 600;
+    EXPECT_EQ(Summary(settings), (std::vector<std::string>{
+                                     "既定のお気に入りフォルダを対象とする",
+                                     " \"" + Favorites() + "\"",
+                                     "対象とするフォルダを指定する",
+                                     " \"/home/u/links/\"",
+                                     "このフォルダにアイコンを保存する",
+                                     " \"/tmp/icons\"",
+                                     "HTMLを解析してアイコンを取得する",
+                                     " お気に入りファイルにアイコンURLがあるときも解析する",
+                                     " 取得したアイコンをお気に入りに保存する",
+                                     "ログファイルを作成する",
+                                     "同時接続数：16",
+                                     "タイムアウト：600sec",
+                                 }));
+}
+
+TEST_F(SettingsSummary, SubordinateHtmlLinesFollowAnalyzeHtmlOnly) {
+    struct Case {
+        std::int32_t analyzeHtml;
+        std::int32_t analyzeFound;
+        std::int32_t saveFaviconUrl;
+        std::vector<std::string> htmlLines;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {"HTMLを解析してアイコンを取得しない"}},
+        {0, 0, 0, {"HTMLを解析してアイコンを取得しない"}},
+        {1,
+         0,
+         0,
+         {"HTMLを解析してアイコンを取得する",
+          " お気に入りファイルにアイコンURLがあるときも解析しない",
+          " 取得したアイコンをお気に入りに保存しない"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.analyzeHtml << c.analyzeFound << c.saveFaviconUrl);
+        FaviconSettings settings = Defaults();
+        settings.DefaultFolder = 0;
+        settings.UseUserFolder = 1;
+        settings.AnalyzeHtml = c.analyzeHtml;
+        settings.AnalyzeFound = c.analyzeFound;
+        settings.SaveFaviconURL = c.saveFaviconUrl;
+        const std::vector<std::string> lines = Summary(settings);
+        // Without the default folder: 1001, 1002, the empty user folder, 1017, then HTML lines.
+        ASSERT_EQ(lines.size(), 4 + c.htmlLines.size() + 3);
+        EXPECT_EQ(lines[0], "既定のお気に入りフォルダを対象としない");
+        EXPECT_EQ(lines[2], " \"\"") << "an empty user folder shows two double quotes";
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 3), c.htmlLines);
+    }
+}
+
+TEST_F(SettingsSummary, AppendsToTheCallersLines) {
+    std::vector<std::string> lines = {"kept"};
+    Defaults().BuildSettingsSummary(lines);
+    EXPECT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines.front(), "kept");
+}
+
+} // namespace

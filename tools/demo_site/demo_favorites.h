@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class DemoSite;
+
+// The kinds of favorite the demo site offers, in the order the demo tree cycles through them.
+enum class DemoKind {
+    AbsoluteLink, // the page links its icon with an absolute URL
+    RecordedIcon, // the same, and the shortcut already records the icon URL
+    RelativeLink, // the page links "/icons/rel.ico"; the found URL loses the site's port
+    Guessed,      // no link: favicon.ico in the page's folder
+    ErrorPage,    // the linked icon is a 404 HTML page
+    GifPicture,   // the linked icon is a GIF picture
+    SlowSite,     // the page answers only after a delay
+    SilentSite,   // the server accepts and never answers (written once, when wanted)
+};
+
+struct DemoFavorite {
+    std::filesystem::path file;
+    DemoKind kind;
+    std::string pageUrl;
+    std::string iconUrl; // the URL the analysis should arrive at; empty when none
+};
+
+struct DemoTreeOptions {
+    int count = 40;            // shortcut files written
+    int distinctSites = 5;     // absolute-link sites shared among the favorites of those kinds
+    bool silentSite = true;    // one favorite of the site that never answers
+    bool absoluteOnly = false; // every favorite links an absolute icon URL (for benchmarks)
+};
+
+// Writes the favorites into folder (one subfolder per kind) and says what each one is.
+std::vector<DemoFavorite> WriteDemoFavorites(const DemoSite& site,
+                                             const std::filesystem::path& folder,
+                                             const DemoTreeOptions& options);

@@ -1,0 +1,197 @@
+#include "demo_site.h"
+
+#include "tarn/unique_fd.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+// Enough handler threads that sixteen workers and the browser never queue behind each other.
+constexpr std::size_t HANDLER_THREADS = 64;
+
+void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+std::string Page(const std::string& title, const std::string& head) {
+    return "<!DOCTYPE html>\n<html>\n<head>\n<title>" + title + "</title>\n" + head +
+           "</head>\n<body>\n<h1>" + title + "</h1>\n</body>\n</html>\n";
+}
+
+std::string IconLink(const std::string& href) {
+    return "<link rel=\"shortcut icon\" href=\"" + href + "\">\n";
+}
+
+// A listening socket that never accepts: the connection is made, no answer ever comes.
+tarn::UniqueFd ListenSilently(int& port) {
+    tarn::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (!fd || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.Get(), 128) != 0 ||
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("cannot open the silent site");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+} // namespace
+
+class DemoSite::Impl {
+public:
+    explicit Impl(const Options& options) : m_options(options) {
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(HANDLER_THREADS); };
+        Route();
+        m_port = options.port == 0
+                     ? m_server.bind_to_any_port("127.0.0.1")
+                     : (m_server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
+        if (m_port <= 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        m_silent = ListenSilently(m_silentPort);
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+
+    ~Impl() {
+        m_server.stop();
+        m_thread.join();
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    int Port() const { return m_port; }
+    int SilentPort() const { return m_silentPort; }
+    std::size_t RequestCount() const { return m_requests.load(); }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    void Serve(const std::string& pattern, Handler handler) {
+        m_server.Get(pattern,
+                     [this, handler](const httplib::Request& request, httplib::Response& response) {
+                         ++m_requests;
+                         if (m_options.latency.count() > 0) {
+                             std::this_thread::sleep_for(m_options.latency);
+                         }
+                         handler(request, response);
+                     });
+    }
+
+    void Route() {
+        Serve(R"(/abs/(\w+)/index\.html)", [this](const auto& request, auto& response) {
+            const std::string site = request.matches[1];
+            response.set_content(
+                Page("Absolute " + site, IconLink(Url("/icons/abs-" + site + ".ico"))),
+                "text/html");
+        });
+        Serve("/rel/index.html", [](const auto&, auto& response) {
+            response.set_content(Page("Relative", IconLink("/icons/rel.ico")), "text/html");
+        });
+        Serve(R"(/guess/(\w+)/page\.html)", [](const auto& request, auto& response) {
+            response.set_content(Page("Guess " + std::string(request.matches[1]), ""), "text/html");
+        });
+        Serve(R"(/guess/(\w+)/favicon\.ico)", [](const auto& request, auto& response) {
+            response.set_content(IconBytes("guess-" + std::string(request.matches[1])),
+                                 "image/x-icon");
+        });
+        Serve("/error/index.html", [this](const auto&, auto& response) {
+            response.set_content(Page("Error", IconLink(Url("/error/favicon.ico"))), "text/html");
+        });
+        Serve("/error/favicon.ico", [](const auto&, auto& response) {
+            response.status = 404;
+            response.set_content(Page("404 Not Found", ""), "text/html");
+        });
+        Serve("/gif/index.html", [this](const auto&, auto& response) {
+            response.set_content(Page("GIF", IconLink(Url("/icons/picture.gif"))), "text/html");
+        });
+        Serve("/icons/picture.gif",
+              [](const auto&, auto& response) { response.set_content(GifBytes(), "image/gif"); });
+        Serve("/slow/index.html", [this](const auto&, auto& response) {
+            std::this_thread::sleep_for(m_options.slowDelay);
+            response.set_content(Page("Slow", IconLink(Url("/icons/slow.ico"))), "text/html");
+        });
+        Serve(R"(/icons/([\w-]+)\.ico)", [](const auto& request, auto& response) {
+            response.set_content(IconBytes(request.matches[1]), "image/x-icon");
+        });
+    }
+
+    Options m_options;
+    httplib::Server m_server;
+    int m_port = 0;
+    int m_silentPort = 0;
+    tarn::UniqueFd m_silent;
+    std::atomic<std::size_t> m_requests{0};
+    std::thread m_thread;
+};
+
+DemoSite::DemoSite(const Options& options) : m_impl(std::make_unique<Impl>(options)) {}
+DemoSite::~DemoSite() = default;
+int DemoSite::Port() const {
+    return m_impl->Port();
+}
+int DemoSite::SilentPort() const {
+    return m_impl->SilentPort();
+}
+std::string DemoSite::Url(const std::string& path) const {
+    return m_impl->Url(path);
+}
+std::size_t DemoSite::RequestCount() const {
+    return m_impl->RequestCount();
+}
+
+std::string DemoSite::IconBytes(const std::string& name) {
+    // A 16x16 32-bit icon in one colour drawn from the name, so each site's icon differs.
+    const auto colour = static_cast<std::uint32_t>(std::hash<std::string>{}(name)) | 0xFF000000u;
+    constexpr std::uint32_t SIDE = 16;
+    constexpr std::uint32_t PIXELS = SIDE * SIDE * 4;
+    constexpr std::uint32_t MASK = SIDE * 4; // one bit per pixel, rows padded to 32 bits
+    constexpr std::uint32_t IMAGE = 40 + PIXELS + MASK;
+    std::string bytes;
+    PutLittleEndian(bytes, 0, 2);             // reserved
+    PutLittleEndian(bytes, 1, 2);             // type: icon
+    PutLittleEndian(bytes, 1, 2);             // one image
+    bytes.push_back(static_cast<char>(SIDE)); // width
+    bytes.push_back(static_cast<char>(SIDE)); // height
+    PutLittleEndian(bytes, 0, 2);             // no palette, reserved
+    PutLittleEndian(bytes, 1, 2);             // planes
+    PutLittleEndian(bytes, 32, 2);            // bits per pixel
+    PutLittleEndian(bytes, IMAGE, 4);         // image size
+    PutLittleEndian(bytes, 22, 4);            // image offset
+    PutLittleEndian(bytes, 40, 4);            // bitmap header size
+    PutLittleEndian(bytes, SIDE, 4);          // width
+    PutLittleEndian(bytes, SIDE * 2, 4);      // height of colour and mask together
+    PutLittleEndian(bytes, 1, 2);
+    PutLittleEndian(bytes, 32, 2);
+    PutLittleEndian(bytes, 0, 4); // no compression
+    PutLittleEndian(bytes, PIXELS + MASK, 4);
+    bytes.append(16, '\0'); // resolution and palette counts
+    for (std::uint32_t i = 0; i < SIDE * SIDE; ++i) {
+        PutLittleEndian(bytes, colour, 4);
+    }
+    bytes.append(MASK, '\0');
+    return bytes;
+}
+
+std::string DemoSite::GifBytes() {
+    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00!\xF9\x04\x01\x00"
+                       "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                       43);
+}

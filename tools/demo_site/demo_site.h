@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+// Synthetic web sites on 127.0.0.1 that show every way an icon can be found or missed: a link
+// with an absolute icon URL, a relative link (whose port the analysis drops), no link (the
+// icon is guessed), an HTML error page where the icon should be, a GIF picture, a slow site,
+// and a site that accepts connections and never answers.
+class DemoSite {
+public:
+    struct Options {
+        int port = 0; // 0: any free port
+        std::chrono::milliseconds latency{0};
+        std::chrono::milliseconds slowDelay{1500};
+    };
+
+    explicit DemoSite(const Options& options);
+    ~DemoSite();
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    int Port() const;
+    int SilentPort() const;
+    std::string Url(const std::string& path) const;
+
+    // Requests answered so far, the browser's own included.
+    std::size_t RequestCount() const;
+
+    // The icon the site serves for a name, so that callers can compare stored files.
+    static std::string IconBytes(const std::string& name);
+    static std::string GifBytes();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
