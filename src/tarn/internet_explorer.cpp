@@ -52,22 +52,26 @@ bool NInternetExplorer::Wait(std::uint32_t limitMilliseconds) {
     if (!m_pBrowser) {
         return false;
     }
-    const std::uint32_t start = m_clock.GetTickCount();
-    for (;;) {
-        // Unsigned subtraction gives the elapsed time across a wrap of the tick count.
-        const std::uint32_t elapsed = m_clock.GetTickCount() - start;
-        if (limitMilliseconds != 0 && elapsed > limitMilliseconds) {
-            m_pBrowser->Stop();
-            return false;
+    try {
+        const std::uint32_t start = m_clock.GetTickCount();
+        for (;;) {
+            // Unsigned subtraction gives the elapsed time across a wrap of the tick count.
+            const std::uint32_t elapsed = m_clock.GetTickCount() - start;
+            if (limitMilliseconds != 0 && elapsed > limitMilliseconds) {
+                m_pBrowser->Stop();
+                return false;
+            }
+            if (m_pBrowser->ReadyState() == READYSTATE_COMPLETE) {
+                return true;
+            }
+            // A browser that has gone never completes; a wait without limit would never end.
+            if (!m_pBrowser->IsConnected()) {
+                return false;
+            }
+            m_clock.Sleep(POLL_INTERVAL_MS);
         }
-        if (m_pBrowser->ReadyState() == READYSTATE_COMPLETE) {
-            return true;
-        }
-        // A browser that has gone never completes; a wait without limit would never end.
-        if (!m_pBrowser->IsConnected()) {
-            return false;
-        }
-        m_clock.Sleep(POLL_INTERVAL_MS);
+    } catch (...) {
+        return false;
     }
 }
 
