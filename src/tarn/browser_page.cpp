@@ -68,7 +68,13 @@ std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
         connection.Call("Target.closeTarget", {{"targetId", targetId}}, {}, COMMAND_TIMEOUT);
         return nullptr;
     }
-    return std::unique_ptr<BrowserPage>(new BrowserPage(std::move(lease), targetId, sessionId));
+    std::unique_ptr<BrowserPage> page(new BrowserPage(std::move(lease), targetId, sessionId));
+    // A new page runs script only once its blank document has come up; a first navigation that
+    // ends as a download before that would leave it without any, and never complete.
+    if (!page->DocumentReadyState(COMMAND_TIMEOUT)) {
+        return nullptr;
+    }
+    return page;
 }
 
 BrowserPage::~BrowserPage() {
@@ -96,13 +102,21 @@ int BrowserPage::ReadyState() {
         }
         m_navigation.reset();
     }
-    const std::optional<json> evaluation = connection.Call(
-        "Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}},
-        m_sessionId, READY_STATE_TIMEOUT);
-    if (!evaluation || !evaluation->is_object()) {
+    const std::optional<std::string> documentState = DocumentReadyState(READY_STATE_TIMEOUT);
+    if (!documentState) {
         return connection.IsConnected() ? READYSTATE_LOADING : READYSTATE_UNINITIALIZED;
     }
-    return ReadyStateFromDocument(StringMember(evaluation->value("result", json()), "value"));
+    return ReadyStateFromDocument(*documentState);
+}
+
+std::optional<std::string> BrowserPage::DocumentReadyState(std::chrono::milliseconds timeout) {
+    const std::optional<json> evaluation = m_lease.Connection().Call(
+        "Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}},
+        m_sessionId, timeout);
+    if (!evaluation || !evaluation->is_object()) {
+        return std::nullopt;
+    }
+    return StringMember(evaluation->value("result", json()), "value");
 }
 
 void BrowserPage::Stop() {

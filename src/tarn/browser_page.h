@@ -3,7 +3,9 @@
 #include "tarn/browser_lease.h"
 #include "tarn/devtools_connection.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarn {
@@ -41,6 +43,9 @@ private:
     BrowserPage(BrowserLease lease, std::string targetId, std::string sessionId)
         : m_lease(std::move(lease)), m_targetId(std::move(targetId)),
           m_sessionId(std::move(sessionId)) {}
+
+    // What the document says of itself, nullopt when it does not answer in time.
+    std::optional<std::string> DocumentReadyState(std::chrono::milliseconds timeout);
 
     BrowserLease m_lease;
     std::string m_targetId;

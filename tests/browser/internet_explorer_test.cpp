@@ -66,10 +66,16 @@ TEST_F(InternetExplorerTest, BrowserFetchesTheIconIntoItsDiskCache) {
 }
 
 TEST_F(InternetExplorerTest, IconServedAsAFileToSaveIsCachedButNotSaved) {
+    // On a fresh page such a navigation once left the page's script silent now and then, for
+    // longer than the limit; so every round opens a new page.
+    constexpr int ROUNDS = 10;
     tarn::NInternetExplorer browser(false);
-    ASSERT_TRUE(browser.Create(false));
-    ASSERT_TRUE(browser.Navigate(DownloadUrl()));
-    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(browser.Create(false));
+        ASSERT_TRUE(browser.Navigate(DownloadUrl() + "?" + std::to_string(round)));
+        EXPECT_TRUE(browser.Wait(1500));
+    }
     EXPECT_TRUE(DiskCacheHolds(DownloadBytes()));
     EXPECT_FALSE(std::filesystem::exists(Home() / "Downloads/download.ico"));
 }
