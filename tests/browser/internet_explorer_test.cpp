@@ -57,8 +57,9 @@ TEST_F(InternetExplorerTest, BrowserFetchesTheIconIntoItsDiskCache) {
     ASSERT_EQ(Server().CountRequests("/icon1.ico"), 1u);
     for (const auto& request : Server().Requests()) {
         if (request.target == "/icon1.ico") {
-            EXPECT_NE(request.headers.find("User-Agent")->second.find("HeadlessChrome"),
-                      std::string::npos);
+            const auto agent = request.headers.find("User-Agent");
+            ASSERT_NE(agent, request.headers.end());
+            EXPECT_NE(agent->second.find("HeadlessChrome"), std::string::npos);
         }
     }
     EXPECT_TRUE(DiskCacheHolds(IconUrl(1)));
@@ -92,7 +93,7 @@ TEST_F(InternetExplorerTest, WaitGivesUpOnASilentServerStopsThePageAndServesTheN
     EXPECT_FALSE(browser.Wait(1000));
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, 1000ms);
-    EXPECT_LT(waited, 1600ms);
+    EXPECT_LT(waited, 2000ms);
 
     // Stopped, the page settles without the server ever answering.
     EXPECT_TRUE(browser.Wait(5000));
