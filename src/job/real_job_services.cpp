@@ -2,17 +2,23 @@
 #include "job/job_services.h"
 #include "net/download_favicon.h"
 #include "net/find_favicon_url.h"
+#include "tarn/internet_explorer.h"
 #include "tarn/module_path.h"
 
 namespace {
 
-// Stands in for the browser until the browser library is wired in: a worker without a browser
-// takes no favorite, so a run reports every favorite as unprocessed rather than found.
-class MissingBrowser : public IconBrowser {
+// A page of the program's headless browser. The worker thread has set up the browser runtime
+// itself, so the page does not.
+class HeadlessBrowser : public IconBrowser {
 public:
-    bool Create(bool) override { return false; }
-    bool Navigate(const std::string&) override { return false; }
-    bool Wait(std::uint32_t) override { return false; }
+    bool Create(bool visible) override { return m_browser.Create(visible); }
+    bool Navigate(const std::string& url) override { return m_browser.Navigate(url); }
+    bool Wait(std::uint32_t limitMilliseconds) override {
+        return m_browser.Wait(limitMilliseconds);
+    }
+
+private:
+    tarn::NInternetExplorer m_browser{false};
 };
 
 } // namespace
@@ -22,7 +28,7 @@ JobServices RealJobServices() {
     services.collectFavorites = CollectFavorites;
     services.findFaviconUrl = FindFaviconUrl;
     services.downloadFavicon = DownloadFavicon;
-    services.createBrowser = [] { return std::make_unique<MissingBrowser>(); };
+    services.createBrowser = [] { return std::make_unique<HeadlessBrowser>(); };
     services.now = [] { return std::time(nullptr); };
     services.logFile = tarn::GetModulePathWithExtension(".log");
     return services;

@@ -35,7 +35,7 @@ TEST(RealRunLog, RunAgainstALocalSiteIsLoggedLineByLine) {
     test::RecordingMessageSink messages;
     test::LocalHttpServer site;
     const std::string iconUrl = site.Url("/a/icon.ico");
-    site.Server().Get("/a/", [&](const httplib::Request&, httplib::Response& response) {
+    site.Server().Get("/a/", [iconUrl](const httplib::Request&, httplib::Response& response) {
         response.set_content("<html><head><link rel=\"shortcut icon\" href=\"" + iconUrl +
                                  "\"></head>\n<body>a</body></html>\n",
                              "text/html");
