@@ -50,6 +50,7 @@ private:
     static std::uint32_t MasterThreadProc(NFaviconExchange* job);
     std::int32_t Run();
     static void WorkerThreadProc(NFaviconExchange* job);
+    // Why the worker left: 0 the queue ran empty, 1 the stop flag, 2 no browser.
     int ProcessQueue();
     bool TakeFavorite(std::string& path);
 
@@ -57,7 +58,7 @@ private:
     tarn::NFileFind m_finder;
     std::unique_ptr<IconCache> m_pCache;
     std::unique_ptr<RunLog> m_pLog;
-    // Guards m_finder's found list, the queue, and nothing else.
+    // Guards the queue, m_finder's found list, and nothing else.
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;
 };

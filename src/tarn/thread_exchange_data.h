@@ -35,6 +35,7 @@ public:
     bool IsThreadRunning() const { return m_pThread && m_pThread->IsRunning(); }
 
     std::unique_ptr<GatedThread> m_pThread;
+    // The owner that receives the notifications; without one they are dropped.
     NotificationTarget* m_hWnd;
     std::atomic<bool> m_bStop{false};
     bool m_bPost = false;
