@@ -15,6 +15,11 @@ std::atomic<MessageSink*>& CurrentSink() {
     return sink;
 }
 
+void PrintMessage(std::string_view text, std::string_view caption) {
+    const std::string line = std::string(caption) + ": " + std::string(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
 } // namespace
 
 void SetMessageSink(MessageSink* sink) {
@@ -26,8 +31,15 @@ void ShowMessage(std::string_view text) {
         sink->ShowMessage(text);
         return;
     }
-    const std::string line = GetModuleTitle() + ": " + std::string(text) + "\n";
-    std::fputs(line.c_str(), stderr);
+    PrintMessage(text, GetModuleTitle());
+}
+
+void ShowMessage(std::string_view text, std::string_view caption) {
+    if (MessageSink* sink = CurrentSink().load()) {
+        sink->ShowCaptionedMessage(text, caption);
+        return;
+    }
+    PrintMessage(text, caption);
 }
 
 } // namespace tarn

@@ -1,0 +1,78 @@
+#include "tarn/internet_explorer.h"
+
+#include "tarn/browser_page.h"
+#include "tarn/message_sink.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::uint32_t POLL_INTERVAL_MS = 100;
+
+} // namespace
+
+NInternetExplorer::NInternetExplorer(bool initializeRuntime, TickClock& clock) : m_clock(clock) {
+    if (initializeRuntime) {
+        m_ownedRuntime.emplace();
+        if (!m_ownedRuntime->Succeeded()) {
+            ShowMessage("Failed to create Internet Explorer object.", "Lumenwick");
+        }
+    }
+}
+
+NInternetExplorer::~NInternetExplorer() = default;
+
+bool NInternetExplorer::Create(bool /*visible*/) {
+    try {
+        // The new page is opened under a lease of its own before the old page goes, so that
+        // releasing the only page does not close the browser just to start it again.
+        std::optional<BrowserLease> lease;
+        if (!m_ownedRuntime || m_ownedRuntime->Succeeded()) {
+            lease = BrowserLease::Acquire();
+        }
+        m_pBrowser.reset();
+        if (lease) {
+            m_pBrowser = BrowserPage::Open(std::move(*lease));
+        }
+    } catch (...) {
+        m_pBrowser.reset();
+    }
+    return m_pBrowser != nullptr;
+}
+
+bool NInternetExplorer::Navigate(const std::string& url) {
+    try {
+        return m_pBrowser && m_pBrowser->Navigate(url);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NInternetExplorer::Wait(std::uint32_t limitMilliseconds) {
+    if (!m_pBrowser) {
+        return false;
+    }
+    try {
+        const std::uint32_t start = m_clock.GetTickCount();
+        for (;;) {
+            // Unsigned subtraction gives the elapsed time across a wrap of the tick count.
+            const std::uint32_t elapsed = m_clock.GetTickCount() - start;
+            if (limitMilliseconds != 0 && elapsed > limitMilliseconds) {
+                m_pBrowser->Stop();
+                return false;
+            }
+            if (m_pBrowser->ReadyState() == READYSTATE_COMPLETE) {
+                return true;
+            }
+            // A browser that has gone never completes; a wait without limit would never end.
+            if (!m_pBrowser->IsConnected()) {
+                return false;
+            }
+            m_clock.Sleep(POLL_INTERVAL_MS);
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,155 @@
+#include "browser/browser_fixture.h"
+
+#include "tarn/browser_command.h"
+#include "tarn/unique_fd.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+struct ProcessStatus {
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+bool ReadProcessStatus(const std::filesystem::path& statFile, ProcessStatus& status) {
+    std::ifstream stream(statFile);
+    std::string line;
+    if (!std::getline(stream, line)) {
+        return false;
+    }
+    // The command name in parentheses may hold blanks; the fields after it do not.
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    return static_cast<bool>(fields >> status.state >> status.parent >> status.group);
+}
+
+template <typename Predicate>
+std::vector<pid_t> ProcessesWhere(Predicate predicate) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        ProcessStatus status;
+        if (ReadProcessStatus(entry.path() / "stat", status) && predicate(status)) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void Gate::Open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_opened.notify_all();
+}
+
+void Gate::Pass() {
+    std::unique_lock lock(m_mutex);
+    m_opened.wait(lock, [this] { return m_open; });
+}
+
+BrowserTest::BrowserTest()
+    : m_homeVariable("HOME", m_home.Path().string()),
+      m_cacheHomeVariable("XDG_CACHE_HOME", (m_home / ".cache").string()) {
+    m_server.Server().Get(
+        R"(/icon(\d+)\.ico)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Cache-Control", "max-age=86400");
+            response.set_content(IconBytes(std::stoi(request.matches[1])), "image/x-icon");
+        });
+    m_server.Server().Get(
+        "/download.ico", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"download.ico\"");
+            response.set_content(DownloadBytes(), "application/octet-stream");
+        });
+    m_server.Server().Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
+        m_silence.Pass();
+        response.set_content("<html><body>late</body></html>", "text/html");
+    });
+    m_server.Start();
+}
+
+BrowserTest::~BrowserTest() {
+    // The server's threads must not stay blocked when it stops.
+    m_silence.Open();
+}
+
+std::string BrowserTest::IconUrl(int number) const {
+    return m_server.Url("/icon" + std::to_string(number) + ".ico");
+}
+
+std::string BrowserTest::IconBytes(int number) {
+    return "ICON-BYTES-" + std::to_string(number) + "-END";
+}
+
+bool BrowserTest::DiskCacheHolds(const std::string& text, std::chrono::milliseconds timeout) const {
+    const std::filesystem::path cache =
+        std::filesystem::path(tarn::BrowserProfileFolder()) / "Default/Cache/Cache_Data";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(cache, error)) {
+            if (entry.is_regular_file(error) &&
+                ReadFile(entry.path()).find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+std::vector<pid_t> ChildProcesses() {
+    const pid_t self = ::getpid();
+    return ProcessesWhere([self](const ProcessStatus& status) { return status.parent == self; });
+}
+
+bool ProcessGroupEnds(pid_t group, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Killed helpers stay zombies until whoever adopted them reaps them.
+        if (ProcessesWhere([group](const ProcessStatus& status) {
+                return status.group == group && status.state != 'Z';
+            }).empty()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string RefusedUrl() {
+    // A port that was just free and has nobody listening on it.
+    const tarn::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (!socket || ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("cannot find a free port");
+    }
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/icon.ico";
+}
+
+} // namespace test

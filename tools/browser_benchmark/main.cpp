@@ -1,0 +1,234 @@
+// Measures the invisible browser against a server on 127.0.0.1: how long the browser takes to
+// start, how long one icon navigation takes, and how much memory (PSS) the browser's process
+// tree holds with a number of pages. Its profile lives in a temporary folder.
+//
+//   qelvari-browser-benchmark [navigations]
+
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
+#include "tarn/browser_lease.h"
+#include "tarn/browser_page.h"
+#include "tarn/internet_explorer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+constexpr int STARTS = 5;
+constexpr std::uint32_t WAIT_LIMIT_MS = 30000;
+constexpr int PAGE_COUNTS[] = {4, 16};
+
+// Serves /iconN.ico, an icon-sized body.
+void ServeIcons(test::LocalHttpServer& server) {
+    server.Server().Get(R"(/icon(\d+)\.ico)",
+                        [](const httplib::Request&, httplib::Response& response) {
+                            response.set_header("Cache-Control", "max-age=86400");
+                            response.set_content(std::string(1150, '\x7f'), "image/x-icon");
+                        });
+    server.Start();
+}
+
+std::string IconUrl(const test::LocalHttpServer& server, int number) {
+    return server.Url("/icon" + std::to_string(number) + ".ico");
+}
+
+struct ProcessStatus {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+std::vector<ProcessStatus> Processes() {
+    std::vector<ProcessStatus> processes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        const std::size_t nameEnd = std::getline(stat, line) ? line.rfind(')') : std::string::npos;
+        if (nameEnd == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(nameEnd + 1));
+        char state = 0;
+        ProcessStatus status;
+        status.pid = static_cast<pid_t>(std::stol(name));
+        if (fields >> state >> status.parent >> status.group) {
+            processes.push_back(status);
+        }
+    }
+    return processes;
+}
+
+long PssKibibytes(pid_t pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    long value = 0;
+    while (rollup >> key) {
+        if (key == "Pss:" && rollup >> value) {
+            return value;
+        }
+        rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// The PSS of every process in the browser's group; the browser is our only child.
+double BrowserTreePssMebibytes(int& processCount) {
+    const std::vector<ProcessStatus> processes = Processes();
+    pid_t browser = 0;
+    for (const ProcessStatus& process : processes) {
+        if (process.parent == ::getpid()) {
+            browser = process.pid;
+        }
+    }
+    long total = 0;
+    processCount = 0;
+    for (const ProcessStatus& process : processes) {
+        if (browser != 0 && process.group == browser) {
+            total += PssKibibytes(process.pid);
+            ++processCount;
+        }
+    }
+    return static_cast<double>(total) / 1024.0;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index =
+        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+void Report(const char* what, const std::vector<double>& seconds) {
+    std::printf("%-34s median %.3f s  p95 %.3f s  max %.3f s  (%zu runs)\n", what,
+                Percentile(seconds, 0.5), Percentile(seconds, 0.95),
+                *std::max_element(seconds.begin(), seconds.end()), seconds.size());
+}
+
+void MeasureStart() {
+    std::vector<double> toFirstReply;
+    std::vector<double> toPage;
+    for (int run = 0; run < STARTS; ++run) {
+        auto start = Clock::now();
+        {
+            const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
+            if (!lease) {
+                throw std::runtime_error("the browser does not start");
+            }
+            toFirstReply.push_back(Seconds(Clock::now() - start).count());
+        }
+        start = Clock::now();
+        tarn::NInternetExplorer browser(false);
+        if (!browser.Create(false)) {
+            throw std::runtime_error("no page can be opened");
+        }
+        toPage.push_back(Seconds(Clock::now() - start).count());
+    }
+    std::printf("start-up (first run on an empty profile): %.3f s to first reply\n",
+                toFirstReply.front());
+    Report("start-up, spawn to first reply", toFirstReply);
+    Report("start-up, spawn to open page", toPage);
+}
+
+// Through Navigate and Wait, whose 100 ms polls round the time up.
+void MeasureNavigation(const test::LocalHttpServer& server, int navigations) {
+    tarn::NInternetExplorer browser(false);
+    if (!browser.Create(false)) {
+        throw std::runtime_error("no page can be opened");
+    }
+    std::vector<double> seconds;
+    for (int number = 0; number < navigations; ++number) {
+        const auto start = Clock::now();
+        if (!browser.Navigate(IconUrl(server, number)) || !browser.Wait(WAIT_LIMIT_MS)) {
+            throw std::runtime_error("an icon navigation did not complete");
+        }
+        seconds.push_back(Seconds(Clock::now() - start).count());
+    }
+    Report("one icon navigation, Navigate+Wait", seconds);
+}
+
+// The browser's own time: the page polled every millisecond.
+void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigations) {
+    std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
+    std::unique_ptr<tarn::BrowserPage> page =
+        lease ? tarn::BrowserPage::Open(std::move(*lease)) : nullptr;
+    if (!page) {
+        throw std::runtime_error("no page can be opened");
+    }
+    std::vector<double> seconds;
+    for (int number = 0; number < navigations; ++number) {
+        const auto start = Clock::now();
+        const auto deadline = start + std::chrono::milliseconds(WAIT_LIMIT_MS);
+        if (!page->Navigate(IconUrl(server, navigations + number))) {
+            throw std::runtime_error("a navigation was refused");
+        }
+        while (page->ReadyState() != tarn::READYSTATE_COMPLETE) {
+            if (Clock::now() > deadline) {
+                throw std::runtime_error("an icon navigation did not complete");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        seconds.push_back(Seconds(Clock::now() - start).count());
+    }
+    Report("one icon navigation, browser only", seconds);
+}
+
+void MeasureMemory(const test::LocalHttpServer& server) {
+    for (const int pages : PAGE_COUNTS) {
+        std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
+        for (int page = 0; page < pages; ++page) {
+            auto& browser = browsers.emplace_back(std::make_unique<tarn::NInternetExplorer>(false));
+            if (!browser->Create(false) || !browser->Navigate(IconUrl(server, 1000 + page)) ||
+                !browser->Wait(WAIT_LIMIT_MS)) {
+                throw std::runtime_error("a page did not load");
+            }
+        }
+        // Lets the renderers settle after their loads.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        int processes = 0;
+        const double pss = BrowserTreePssMebibytes(processes);
+        std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %d processes\n", pages,
+                    pss, processes);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const int navigations = argc > 1 ? std::max(2, std::atoi(argv[1])) : 100;
+        const test::TempDir cacheHome;
+        ::setenv("XDG_CACHE_HOME", cacheHome.Path().c_str(), 1);
+        test::LocalHttpServer server;
+        ServeIcons(server);
+        MeasureStart();
+        MeasureNavigation(server, navigations);
+        MeasureBrowserNavigation(server, navigations);
+        MeasureMemory(server);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "qelvari-browser-benchmark: %s\n", error.what());
+        return 1;
+    }
+}
