@@ -21,10 +21,9 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace {
-
-using namespace std::string_literals;
 
 constexpr int RUN_TIMEOUT_MS = 20000;
 
