@@ -48,6 +48,12 @@ public:
                                                0) != 0) {
             return false;
         }
+        // The child's own chatter belongs in no one's terminal or captured output.
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (::posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", O_WRONLY, 0) != 0) {
+                return false;
+            }
+        }
         for (const ChildProcess::FdMapping& mapping : fds) {
             if (::posix_spawn_file_actions_adddup2(&m_actions, mapping.parentFd, mapping.childFd) !=
                 0) {

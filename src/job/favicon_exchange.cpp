@@ -1,0 +1,199 @@
+#include "job/favicon_exchange.h"
+
+#include "job/favicon_messages.h"
+#include "res/string_table.h"
+#include "tarn/message_sink.h"
+#include "tarn/thread_runtime.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view OUTPUT_FOLDER_MISSING =
+    "指定された出力フォルダが存在しません。アイコンの出力をせずに処理します。";
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The settings allow at most 600 seconds; a record filled by other means must not wrap around
+// into a short wait.
+std::uint32_t ToMilliseconds(std::uint32_t seconds) {
+    const std::uint64_t milliseconds = std::uint64_t{seconds} * 1000;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(milliseconds, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+NFaviconExchange::NFaviconExchange(tarn::NotificationTarget* hWnd, const FaviconSettings* settings,
+                                   JobServices services)
+    : tarn::NThreadExchangeData(hWnd), m_pSettings(settings), m_services(std::move(services)) {
+    m_bPost = true;
+}
+
+NFaviconExchange::~NFaviconExchange() {
+    EndThread();
+}
+
+void NFaviconExchange::Start() {
+    BeginThread([this] { return MasterThreadProc(this); });
+}
+
+void NFaviconExchange::Notify(tarn::Notification notification) {
+    const bool logging = m_pSettings->CreateLog != 0;
+    if (logging && notification.message == WM_FAVICON_BEGIN && !m_pLog) {
+        m_pLog = std::make_unique<RunLog>(m_services.logFile);
+    }
+    const std::time_t now = m_services.now();
+    const bool itemDone =
+        notification.message == WM_FAVICON_STATUS && notification.wParam == STATUS_ITEM_DONE;
+    if (itemDone) {
+        ++m_nProcessed;
+    } else if (logging && m_pLog) {
+        m_pLog->Record(notification, now, *m_pSettings);
+    }
+    if (notification.message == WM_FAVICON_BEGIN) {
+        m_pCache = std::make_unique<IconCache>();
+    }
+    if (notification.message == WM_FAVICON_END) {
+        m_pCache.reset();
+        if (logging) {
+            m_pLog.reset();
+        }
+    }
+    tarn::NThreadExchangeData::Notify(std::move(notification));
+}
+
+std::uint32_t NFaviconExchange::MasterThreadProc(NFaviconExchange* job) {
+    const tarn::ThreadRuntime runtime;
+    if (!runtime.Succeeded()) {
+        tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
+        return JOB_NO_COM;
+    }
+    std::int32_t result = JOB_EXCEPTION;
+    try {
+        job->NotifyWithSignature(WM_FAVICON_BEGIN, 0);
+        try {
+            result = job->Run();
+        } catch (...) {
+            result = JOB_EXCEPTION;
+        }
+        job->m_nResult = result;
+        job->NotifyWithSignature(WM_FAVICON_END, 0);
+    } catch (...) {
+        result = JOB_EXCEPTION;
+    }
+    return static_cast<std::uint32_t>(result);
+}
+
+std::int32_t NFaviconExchange::Run() {
+    if (m_bStop) {
+        return JOB_STOPPED;
+    }
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_BEGIN, 0));
+    const std::string userFolder =
+        m_pSettings->UseUserFolder != 0 ? m_pSettings->UserFolder : std::string();
+    m_nFavorites = m_services.collectFavorites(m_finder, m_pSettings->DefaultFolder, userFolder);
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_END, 0));
+    if (m_nFavorites == 0) {
+        return JOB_NO_FAVORITES;
+    }
+    if (m_bStop) {
+        return JOB_STOPPED;
+    }
+
+    m_bOutput = m_pSettings->UseOutputFolder;
+    if (m_bOutput != 0 && !m_pSettings->OutputFolder.empty() &&
+        !IsFolder(m_pSettings->OutputFolder)) {
+        tarn::ShowMessage(OUTPUT_FOLDER_MISSING);
+        m_bOutput = 0;
+    }
+
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_BEGIN, 0));
+    {
+        // A worker that cannot be started ends the run by an exception; leaving this scope still
+        // waits for every worker started before it.
+        std::vector<std::jthread> workers;
+        for (std::uint32_t i = 0; i < m_pSettings->Connect && i < MAX_WORKERS; ++i) {
+            workers.emplace_back(WorkerThreadProc, this);
+        }
+    }
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
+    return JOB_DONE;
+}
+
+void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
+    const tarn::ThreadRuntime runtime;
+    if (!runtime.Succeeded()) {
+        tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
+        return;
+    }
+    try {
+        job->ProcessQueue();
+    } catch (...) {
+        // The favorite in hand is neither counted nor reported; the other workers go on.
+    }
+}
+
+bool NFaviconExchange::TakeFavorite(std::string& path) {
+    std::lock_guard lock(m_cs);
+    if (m_finder.found.empty()) {
+        return false;
+    }
+    path = std::move(m_finder.found.front());
+    m_finder.found.pop_front();
+    return true;
+}
+
+int NFaviconExchange::ProcessQueue() {
+    const std::unique_ptr<IconBrowser> browser = m_services.createBrowser();
+    if (!browser || !browser->Create(false)) {
+        return 2;
+    }
+    for (;;) {
+        if (m_bStop) {
+            return 1;
+        }
+        std::string path;
+        if (!TakeFavorite(path)) {
+            return 0;
+        }
+        if (m_bStop) {
+            return 1;
+        }
+        std::string iconUrl;
+        if (ResolveIconUrl(path, iconUrl) == 0) {
+            ++m_nNotFound;
+            Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
+            continue;
+        }
+        if (m_bStop) {
+            return 1;
+        }
+        if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
+            ++(*cached ? m_nFound : m_nNotFound);
+            Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
+            continue;
+        }
+        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
+        const bool obtained =
+            m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder);
+        if (obtained) {
+            browser->Navigate(iconUrl);
+            browser->Wait(ToMilliseconds(m_pSettings->Timeout));
+            ++m_nFound;
+        } else {
+            ++m_nNotFound;
+        }
+        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_END, obtained ? 1 : 0));
+        m_pCache->Insert(iconUrl, obtained);
+        Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
+    }
+}

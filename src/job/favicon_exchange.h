@@ -1,0 +1,64 @@
+#pragma once
+
+#include "job/icon_cache.h"
+#include "job/job_services.h"
+#include "job/run_log.h"
+#include "settings/favicon_settings.h"
+#include "tarn/file_find.h"
+#include "tarn/thread_exchange_data.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// One run of icon collection over all favorites. The owner creates it, calls Start, receives its
+// notifications on its own thread and deletes it once it has handled WM_FAVICON_END. The master
+// thread fills the queue with the favorites' paths, then a pool of workers drains it: each works
+// out a favorite's icon URL, downloads each distinct icon URL once, has its browser fetch the
+// icon into the browser's cache and counts the outcome.
+class NFaviconExchange : public tarn::NThreadExchangeData {
+public:
+    // The settings are the owner's own record, read during the run; the owner leaves them alone
+    // until the run has ended.
+    NFaviconExchange(tarn::NotificationTarget* hWnd, const FaviconSettings* settings,
+                     JobServices services = RealJobServices());
+    ~NFaviconExchange() override;
+
+    // Starts the master thread.
+    void Start();
+
+    // Keeps the log, the result cache and the processed count in step with the run, then
+    // forwards the notification to the owner.
+    void Notify(tarn::Notification notification) override;
+
+    // Decides a favorite's icon URL from its shortcut file and, when the settings ask for it,
+    // from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed.
+    int ResolveIconUrl(const std::string& path, std::string& iconUrl);
+
+    // A table of this size holds the workers; more are never started.
+    static constexpr std::uint32_t MAX_WORKERS = 128;
+
+    const FaviconSettings* m_pSettings;
+    std::atomic<std::int32_t> m_nFavorites{0};
+    std::atomic<std::int32_t> m_nProcessed{0};
+    std::atomic<std::int32_t> m_nFound{0};
+    std::atomic<std::int32_t> m_nNotFound{0};
+
+private:
+    static std::uint32_t MasterThreadProc(NFaviconExchange* job);
+    std::int32_t Run();
+    static void WorkerThreadProc(NFaviconExchange* job);
+    // Why the worker left: 0 the queue ran empty, 1 the stop flag, 2 no browser.
+    int ProcessQueue();
+    bool TakeFavorite(std::string& path);
+
+    JobServices m_services;
+    tarn::NFileFind m_finder;
+    std::unique_ptr<IconCache> m_pCache;
+    std::unique_ptr<RunLog> m_pLog;
+    // Guards the queue, m_finder's found list, and nothing else.
+    std::mutex m_cs;
+    std::int32_t m_bOutput = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "job/icon_browser.h"
+#include "tarn/file_find.h"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Everything a favicon job reaches outside itself. A job uses the real set unless a test hands
+// it another, to provoke what the real parts cannot or to run without the network.
+struct JobServices {
+    // Fills the finder's found list with the favorites' paths; returns how many.
+    std::function<int(tarn::NFileFind& finder, std::int32_t defaultFolder,
+                      const std::string& userFolder)>
+        collectFavorites;
+    // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed.
+    std::function<int(const std::string& pageUrl, std::string& iconUrl)> findFaviconUrl;
+    // True when the icon was obtained; stores it in the folder when saveToFolder is non-zero.
+    std::function<bool(const std::string& iconUrl, std::int32_t saveToFolder,
+                       const std::string& outputFolder)>
+        downloadFavicon;
+    // A new browser object for a worker, not yet created.
+    std::function<std::unique_ptr<IconBrowser>()> createBrowser;
+    // The current calendar time of the log lines.
+    std::function<std::time_t()> now;
+    // Where the run log is written.
+    std::filesystem::path logFile;
+};
+
+// The program's own collaborators, the clock and the log beside the executable.
+JobServices RealJobServices();

@@ -1,0 +1,35 @@
+#include "favorites/collect_favorites.h"
+#include "job/job_services.h"
+#include "net/download_favicon.h"
+#include "net/find_favicon_url.h"
+#include "tarn/internet_explorer.h"
+#include "tarn/module_path.h"
+
+namespace {
+
+// A page of the program's headless browser. The worker thread has set up the browser runtime
+// itself, so the page does not.
+class HeadlessBrowser : public IconBrowser {
+public:
+    bool Create(bool visible) override { return m_browser.Create(visible); }
+    bool Navigate(const std::string& url) override { return m_browser.Navigate(url); }
+    bool Wait(std::uint32_t limitMilliseconds) override {
+        return m_browser.Wait(limitMilliseconds);
+    }
+
+private:
+    tarn::NInternetExplorer m_browser{false};
+};
+
+} // namespace
+
+JobServices RealJobServices() {
+    JobServices services;
+    services.collectFavorites = CollectFavorites;
+    services.findFaviconUrl = FindFaviconUrl;
+    services.downloadFavicon = DownloadFavicon;
+    services.createBrowser = [] { return std::make_unique<HeadlessBrowser>(); };
+    services.now = [] { return std::time(nullptr); };
+    services.logFile = tarn::GetModulePathWithExtension(".log");
+    return services;
+}

@@ -1,0 +1,58 @@
+#include "job/favicon_exchange.h"
+#include "job/favicon_messages.h"
+#include "net/find_favicon_url.h"
+#include "tarn/private_profile.h"
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view SHORTCUT_SECTION = "InternetShortcut";
+// Values are read as into a buffer of this size, so a longer value is cut one byte short of it.
+constexpr std::size_t VALUE_BUFFER_SIZE = 8192;
+
+std::string ReadShortcutValue(const std::string& path, std::string_view key) {
+    return tarn::GetPrivateProfileString(SHORTCUT_SECTION, key, "", VALUE_BUFFER_SIZE, path);
+}
+
+} // namespace
+
+int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl) {
+    iconUrl.clear();
+    int result = 0;
+    std::string iconFile = ReadShortcutValue(path, "IconFile");
+    if (!iconFile.empty()) {
+        iconUrl = std::move(iconFile);
+        result = 1;
+    }
+    if (m_pSettings->AnalyzeHtml == 0) {
+        return result;
+    }
+    const std::string pageUrl = ReadShortcutValue(path, "URL");
+    if (pageUrl.empty()) {
+        return result;
+    }
+    if (result == 1 && m_pSettings->AnalyzeFound == 0) {
+        return result;
+    }
+
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
+    std::string found;
+    const int analysis = m_services.findFaviconUrl(pageUrl, found);
+    if (analysis != ICON_URL_NONE) {
+        iconUrl = std::move(found);
+    }
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_END, analysis));
+
+    if (analysis == ICON_URL_FOUND) {
+        // Only a link the page itself names is recorded; both keys land together or the file
+        // stays as it was.
+        if (m_pSettings->SaveFaviconURL != 0) {
+            tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
+                                            {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path);
+        }
+        return analysis;
+    }
+    return analysis != ICON_URL_NONE ? analysis : result;
+}

@@ -1,0 +1,390 @@
+#include "job/favicon_exchange.h"
+#include "job/favicon_messages.h"
+#include "job_harness.h"
+#include "res/string_table.h"
+#include "support/recording_message_sink.h"
+#include "support/temp_dir.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using tarn::EXCHANGE_SIGNATURE;
+using tarn::Notification;
+using Notifications = std::vector<Notification>;
+
+constexpr std::string_view OUTPUT_FOLDER_MISSING =
+    "指定された出力フォルダが存在しません。アイコンの出力をせずに処理します。";
+
+Notification Status(std::uintptr_t code, std::intptr_t parameter = 0) {
+    return Notification(WM_FAVICON_STATUS, code, parameter);
+}
+
+Notification Status(std::uintptr_t code, const std::string& text) {
+    return Notification(WM_FAVICON_STATUS, code, text);
+}
+
+Notification Item(std::uintptr_t code, std::intptr_t parameter) {
+    return Notification(WM_FAVICON_ITEM, code, parameter);
+}
+
+Notification Item(std::uintptr_t code, const std::string& text) {
+    return Notification(WM_FAVICON_ITEM, code, text);
+}
+
+const Notification BEGIN(WM_FAVICON_BEGIN, EXCHANGE_SIGNATURE, 0);
+const Notification END(WM_FAVICON_END, EXCHANGE_SIGNATURE, 0);
+
+std::string Name(int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "fav%03d.url", number);
+    return name;
+}
+
+// A folder of favorites and the fake world their pages and icons live in.
+class JobTest : public ::testing::Test {
+protected:
+    std::filesystem::path Favorites() const { return m_dir / "Favorites"; }
+    FaviconSettings Settings() const { return test::SettingsFor(Favorites()); }
+    JobServices Services() { return world.Services(m_dir / "qelvari.log"); }
+
+    // Favorites whose shortcut files name their icon URL; the icons of even numbers download.
+    void AddFavoritesWithIcons(int count, int favoritesPerIcon) {
+        for (int i = 0; i < count; ++i) {
+            const std::string icon =
+                "http://site" + std::to_string(i / favoritesPerIcon) + "/i.ico";
+            test::WriteShortcut(Favorites() / Name(i), "http://page/" + std::to_string(i), icon);
+            if (i / favoritesPerIcon % 2 == 0) {
+                world.icons.insert(icon);
+            }
+        }
+    }
+
+    test::TempDir m_dir;
+    test::FakeWorld world;
+    test::RecordingMessageSink messages;
+};
+
+TEST_F(JobTest, NormalRunRaisesTheProtocolInOrder) {
+    test::WriteShortcut(Favorites() / "a.url", "http://site-a/");
+    test::WriteShortcut(Favorites() / "b.url", "http://site-b/");
+    test::WriteShortcut(Favorites() / "c.url", "http://site-c/", "http://site-a/icon.ico");
+    test::WriteShortcut(Favorites() / "d.url", "http://site-d/");
+    world.pages["http://site-a/"] = {2, "http://site-a/icon.ico"};
+    world.pages["http://site-d/"] = {3, "http://site-d/favicon.ico"};
+    world.icons = {"http://site-a/icon.ico"};
+    FaviconSettings settings = Settings();
+    settings.AnalyzeHtml = 1;
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    const Notifications expected = {
+        BEGIN,
+        Status(STATUS_COLLECT_BEGIN),
+        Status(STATUS_COLLECT_END),
+        Status(STATUS_ICONS_BEGIN),
+        Status(STATUS_ANALYZE_BEGIN, "http://site-a/"),
+        Status(STATUS_ANALYZE_END, 2),
+        Item(ITEM_DOWNLOAD_BEGIN, "http://site-a/icon.ico"),
+        Item(ITEM_DOWNLOAD_END, 1),
+        Status(STATUS_ITEM_DONE),
+        Status(STATUS_ANALYZE_BEGIN, "http://site-b/"),
+        Status(STATUS_ANALYZE_END, 0),
+        Status(STATUS_ITEM_DONE),
+        Status(STATUS_ITEM_DONE),
+        Status(STATUS_ANALYZE_BEGIN, "http://site-d/"),
+        Status(STATUS_ANALYZE_END, 3),
+        Item(ITEM_DOWNLOAD_BEGIN, "http://site-d/favicon.ico"),
+        Item(ITEM_DOWNLOAD_END, 0),
+        Status(STATUS_ITEM_DONE),
+        Status(STATUS_ICONS_END),
+        END,
+    };
+    EXPECT_EQ(outcome.notifications, expected);
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.favorites, 4);
+    EXPECT_EQ(outcome.processed, 4);
+    EXPECT_EQ(outcome.found, 2);
+    EXPECT_EQ(outcome.notFound, 2);
+    EXPECT_EQ(world.Navigations(), std::vector<std::string>{"http://site-a/icon.ico"});
+    EXPECT_EQ(world.Waits(), std::vector<std::uint32_t>{10000});
+    EXPECT_EQ(world.BrowsersMade(), 1);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(JobTest, RunWithoutFavoritesEndsAfterCollectingWithResult10) {
+    std::filesystem::create_directories(Favorites());
+
+    const test::JobOutcome outcome = test::RunJob(Settings(), Services());
+
+    EXPECT_EQ(outcome.notifications, (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN),
+                                                    Status(STATUS_COLLECT_END), END}));
+    EXPECT_EQ(outcome.result, JOB_NO_FAVORITES);
+    EXPECT_EQ(outcome.exitCode, 10u);
+    EXPECT_EQ(world.BrowsersMade(), 0);
+    EXPECT_EQ(messages.Messages(),
+              std::vector<std::string>{std::string(LoadResString(IDS_NO_FAVORITES))});
+}
+
+TEST_F(JobTest, StopBeforeTheStartEndsWithResult1AndNoStatus) {
+    AddFavoritesWithIcons(3, 1);
+
+    const test::JobOutcome outcome =
+        test::RunJob(Settings(), Services(), [](NFaviconExchange& job) { job.m_bStop = true; });
+
+    EXPECT_EQ(outcome.notifications, (Notifications{BEGIN, END}));
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
+    EXPECT_EQ(outcome.exitCode, 1u);
+    EXPECT_EQ(outcome.favorites, 0);
+}
+
+TEST_F(JobTest, StopDuringTheIconPhaseLetsEachWorkerFinishItsStepAndTakeNoMore) {
+    AddFavoritesWithIcons(10, 1);
+    // Both workers are held inside a download while the owner raises the stop flag.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inDownload = 0;
+    bool released = false;
+    world.duringDownload = [&](const std::string&) {
+        std::unique_lock lock(mutex);
+        ++inDownload;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    FaviconSettings settings = Settings();
+    settings.Connect = 2;
+
+    const test::JobOutcome outcome = test::RunJob(
+        settings, Services(), {}, [&](NFaviconExchange& job, const Notification& notification) {
+            if (notification.wParam != ITEM_DOWNLOAD_BEGIN) {
+                return;
+            }
+            std::unique_lock lock(mutex);
+            if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return inDownload == 2; })) {
+                job.m_bStop = true;
+                released = true;
+                changed.notify_all();
+            }
+        });
+
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.notifications.back(), END);
+    EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2], Status(STATUS_ICONS_END));
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 2u);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 2u);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_STATUS, STATUS_ITEM_DONE).size(), 2u);
+    EXPECT_EQ(outcome.favorites, 10);
+    EXPECT_EQ(outcome.processed, 2);
+    EXPECT_EQ(outcome.found + outcome.notFound, 2);
+}
+
+TEST_F(JobTest, SecondFavoriteWithTheSameIconUrlIsCountedFromTheCache) {
+    for (const bool downloads : {true, false}) {
+        SCOPED_TRACE(downloads ? "download succeeds" : "download fails");
+        test::TempDir dir;
+        test::FakeWorld sameIcon;
+        const std::string icon = "http://site/favicon.ico";
+        test::WriteShortcut(dir / "Favorites" / "a.url", "http://site/a", icon);
+        test::WriteShortcut(dir / "Favorites" / "b.url", "http://site/b", icon);
+        if (downloads) {
+            sameIcon.icons.insert(icon);
+        }
+
+        const test::JobOutcome outcome = test::RunJob(test::SettingsFor(dir / "Favorites"),
+                                                      sameIcon.Services(dir / "qelvari.log"));
+
+        EXPECT_EQ(
+            outcome.notifications,
+            (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END),
+                           Status(STATUS_ICONS_BEGIN), Item(ITEM_DOWNLOAD_BEGIN, icon),
+                           Item(ITEM_DOWNLOAD_END, downloads ? 1 : 0), Status(STATUS_ITEM_DONE),
+                           Status(STATUS_ITEM_DONE), Status(STATUS_ICONS_END), END}));
+        EXPECT_EQ(sameIcon.Downloads(icon), 1);
+        EXPECT_EQ(outcome.found, downloads ? 2 : 0);
+        EXPECT_EQ(outcome.notFound, downloads ? 0 : 2);
+    }
+}
+
+TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
+    constexpr int FAVORITES = 320;
+    constexpr int PER_ICON = 4;
+    AddFavoritesWithIcons(FAVORITES, PER_ICON);
+    for (const std::uint32_t connect : {1u, 16u}) {
+        SCOPED_TRACE(connect);
+        test::FakeWorld counted;
+        counted.icons = world.icons;
+        FaviconSettings settings = Settings();
+        settings.Connect = connect;
+
+        const test::JobOutcome outcome =
+            test::RunJob(settings, counted.Services(m_dir / "qelvari.log"));
+
+        EXPECT_EQ(outcome.result, JOB_DONE);
+        EXPECT_EQ(outcome.favorites, FAVORITES);
+        EXPECT_EQ(outcome.processed, FAVORITES);
+        EXPECT_EQ(outcome.found, FAVORITES / 2);
+        EXPECT_EQ(outcome.notFound, FAVORITES / 2);
+        EXPECT_EQ(counted.BrowsersMade(), static_cast<int>(connect));
+        int downloads = 0;
+        for (int icon = 0; icon < FAVORITES / PER_ICON; ++icon) {
+            const int count = counted.Downloads("http://site" + std::to_string(icon) + "/i.ico");
+            // Two workers may meet the same new URL at once; one worker never downloads twice.
+            EXPECT_GE(count, 1);
+            EXPECT_LE(count, connect == 1 ? 1 : PER_ICON);
+            downloads += count;
+        }
+        EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(),
+                  static_cast<std::size_t>(downloads));
+        EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_STATUS, STATUS_ITEM_DONE).size(),
+                  static_cast<std::size_t>(FAVORITES));
+    }
+}
+
+TEST_F(JobTest, OutputFolderIsCheckedOnceBeforeTheIconPhase) {
+    std::filesystem::create_directories(m_dir / "out");
+    test::WriteFile(m_dir / "plain-file", "x");
+    struct Case {
+        const char* name;
+        std::int32_t useOutputFolder;
+        std::string outputFolder;
+        bool warned;
+        std::int32_t saveFlag;
+    };
+    const Case cases[] = {
+        {"existing folder", 1, (m_dir / "out").string(), false, 1},
+        {"existing folder with closing separator", 1, (m_dir / "out").string() + "/", false, 1},
+        {"missing folder", 1, (m_dir / "missing").string() + "/", true, 0},
+        {"a file, not a folder", 1, (m_dir / "plain-file").string(), true, 0},
+        {"empty folder text", 1, "", false, 1},
+        {"output off", 0, (m_dir / "missing").string(), false, 0},
+    };
+    AddFavoritesWithIcons(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingMessageSink sink;
+        test::FakeWorld output;
+        FaviconSettings settings = Settings();
+        settings.UseOutputFolder = c.useOutputFolder;
+        settings.OutputFolder = c.outputFolder;
+
+        const test::JobOutcome outcome =
+            test::RunJob(settings, output.Services(m_dir / "qelvari.log"));
+
+        EXPECT_EQ(outcome.result, JOB_DONE);
+        EXPECT_EQ(sink.Messages(),
+                  c.warned ? std::vector<std::string>{std::string(OUTPUT_FOLDER_MISSING)}
+                           : std::vector<std::string>{});
+        EXPECT_EQ(output.SaveFlags(), std::vector<std::int32_t>{c.saveFlag});
+    }
+}
+
+TEST_F(JobTest, FailedThreadInitOnTheMasterReportsNothingAndExitsWith2) {
+    AddFavoritesWithIcons(2, 1);
+    test::ScopedThreadInitializer failing([] { return false; });
+
+    const test::JobOutcome outcome = test::RunJob(Settings(), Services());
+
+    EXPECT_TRUE(outcome.notifications.empty());
+    EXPECT_EQ(outcome.exitCode, 2u);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(world.BrowsersMade(), 0);
+    EXPECT_EQ(messages.Messages(),
+              std::vector<std::string>{std::string(LoadResString(IDS_RUNTIME_MISSING))});
+}
+
+TEST_F(JobTest, FailedThreadInitOnOneWorkerLeavesTheOthersAtWork) {
+    AddFavoritesWithIcons(20, 1);
+    std::atomic<int> calls{0};
+    // The master initialises first; the next thread to do so is a worker.
+    test::ScopedThreadInitializer secondFails([&] { return calls++ != 1; });
+    FaviconSettings settings = Settings();
+    settings.Connect = 3;
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.processed, 20);
+    EXPECT_EQ(world.BrowsersMade(), 2);
+    EXPECT_EQ(messages.Messages(),
+              std::vector<std::string>{std::string(LoadResString(IDS_RUNTIME_MISSING))});
+}
+
+TEST_F(JobTest, WorkersWithoutABrowserTakeNoFavorite) {
+    AddFavoritesWithIcons(3, 1);
+    world.browserCreates = false;
+    FaviconSettings settings = Settings();
+    settings.Connect = 2;
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_EQ(outcome.notifications,
+              (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END),
+                             Status(STATUS_ICONS_BEGIN), Status(STATUS_ICONS_END), END}));
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(world.BrowsersMade(), 2);
+}
+
+TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
+    AddFavoritesWithIcons(130, 1);
+    struct Case {
+        std::uint32_t connect;
+        int workers;
+        std::int32_t processed;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1000, 128, 130}}) {
+        SCOPED_TRACE(c.connect);
+        test::FakeWorld pool;
+        FaviconSettings settings = Settings();
+        settings.Connect = c.connect;
+
+        const test::JobOutcome outcome =
+            test::RunJob(settings, pool.Services(m_dir / "qelvari.log"));
+
+        EXPECT_EQ(outcome.result, JOB_DONE);
+        EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2],
+                  Status(STATUS_ICONS_END));
+        EXPECT_EQ(pool.BrowsersMade(), c.workers);
+        EXPECT_EQ(outcome.processed, c.processed);
+    }
+}
+
+TEST_F(JobTest, ExceptionInAWorkerDropsOnlyTheFavoriteInHand) {
+    AddFavoritesWithIcons(10, 1);
+    world.duringDownload = [](const std::string& iconUrl) {
+        if (iconUrl == "http://site3/i.ico") {
+            throw std::runtime_error("lost connection");
+        }
+    };
+    FaviconSettings settings = Settings();
+    settings.Connect = 2;
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.processed, 9);
+    EXPECT_EQ(outcome.found + outcome.notFound, 9);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 9u);
+}
+
+TEST_F(JobTest, ExceptionInTheRunEndsItWithResult100) {
+    AddFavoritesWithIcons(1, 1);
+    JobServices services = Services();
+    services.collectFavorites = [](tarn::NFileFind&, std::int32_t, const std::string&) -> int {
+        throw std::runtime_error("folder vanished");
+    };
+
+    const test::JobOutcome outcome = test::RunJob(Settings(), std::move(services));
+
+    EXPECT_EQ(outcome.notifications, (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), END}));
+    EXPECT_EQ(outcome.result, JOB_EXCEPTION);
+    EXPECT_EQ(outcome.exitCode, 100u);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "job_harness.h"
+#include "support/local_http_server.h"
+#include "support/recording_message_sink.h"
+#include "support/temp_dir.h"
+#include "tarn/private_profile.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An icon file as a browser would accept it: the ICO header of one 16x16 image.
+const std::string ICON_BYTES("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x04\0\0\0\x16\0\0\0", 22);
+
+std::string Escaped(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        lines.push_back(text.substr(begin, end - begin));
+    }
+    EXPECT_EQ(begin, text.size()) << "the log must end with a line end";
+    return lines;
+}
+
+TEST(RealRunLog, RunAgainstALocalSiteIsLoggedLineByLine) {
+    test::TempDir dir;
+    test::RecordingMessageSink messages;
+    test::LocalHttpServer site;
+    const std::string iconUrl = site.Url("/a/icon.ico");
+    site.Server().Get("/a/", [iconUrl](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><head><link rel=\"shortcut icon\" href=\"" + iconUrl +
+                                 "\"></head>\n<body>a</body></html>\n",
+                             "text/html");
+    });
+    site.Server().Get("/a/icon.ico", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(ICON_BYTES, "image/x-icon");
+    });
+    site.Server().Get("/b/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><head><title>b</title></head>\n<body>b</body></html>\n",
+                             "text/html");
+    });
+    site.Start();
+    const fs::path favorites = dir / "Favorites";
+    test::WriteShortcut(favorites / "a.url", site.Url("/a/"));
+    test::WriteShortcut(favorites / "b.url", site.Url("/b/"));
+    test::WriteShortcut(favorites / "c.url", site.Url("/c/"), iconUrl);
+    fs::create_directories(dir / "icons");
+    FaviconSettings settings = test::SettingsFor(favorites);
+    settings.AnalyzeHtml = 1;
+    settings.SaveFaviconURL = 1;
+    settings.UseOutputFolder = 1;
+    settings.OutputFolder = (dir / "icons").string() + "/";
+    settings.CreateLog = 1;
+    test::FakeWorld browserOnly;
+    JobServices services = RealJobServices();
+    services.createBrowser = browserOnly.BrowserFactory();
+    services.logFile = dir / "qelvari.log";
+
+    const test::JobOutcome outcome = test::RunJob(settings, std::move(services));
+
+    const std::string time = R"(\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\])";
+    const std::string item = R"(\(\d\dsec\))";
+    std::vector<std::string> expected = {"# 処理開始しました " + time,
+                                         "#  以下の設定にて検索・取得します", "#---ここから---"};
+    std::vector<std::string> summary;
+    settings.BuildSettingsSummary(summary);
+    for (const std::string& line : summary) {
+        expected.push_back(Escaped(line));
+    }
+    for (const std::string& line : {
+             std::string("#---ここまで---"),
+             "お気に入りの取得を開始しました" + time,
+             "お気に入りの取得を完了しました" + time,
+             "お気に入りアイコンの取得を開始しました" + time,
+             "FavURL: " + Escaped(site.Url("/a/")) + " -> Found!!" + item,
+             "IconURL: " + Escaped(iconUrl) + " -> Download" + item,
+             "FavURL: " + Escaped(site.Url("/b/")) + " -> Guess" + item,
+             "IconURL: " + Escaped(site.Url("/b/favicon.ico")) + " -> NotFound" + item,
+             "お気に入りアイコンの取得を完了しました" + time,
+             "# 処理終了しました " + time + R"(\(\d\d:\d\d:\d\d\))",
+         }) {
+        expected.push_back(line);
+    }
+    const std::vector<std::string> lines = SplitLines(test::ReadFile(dir / "qelvari.log"));
+    std::cout << test::ReadFile(dir / "qelvari.log");
+    ASSERT_EQ(lines.size(), expected.size()) << test::ReadFile(dir / "qelvari.log");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i])))
+            << "line " << i + 1 << ": " << lines[i];
+    }
+
+    EXPECT_EQ(outcome.found, 2);
+    EXPECT_EQ(outcome.notFound, 1);
+    EXPECT_EQ(site.CountRequests("/a/icon.ico"), 1u);
+    EXPECT_EQ(browserOnly.Navigations(), std::vector<std::string>{iconUrl});
+    EXPECT_EQ(tarn::GetPrivateProfileString("InternetShortcut", "IconFile", "", 8192,
+                                            favorites / "a.url"),
+              iconUrl);
+    EXPECT_EQ(test::ReadFile(dir / "icons" / "127.0.0.1@a.icon.ico"), ICON_BYTES);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+} // namespace

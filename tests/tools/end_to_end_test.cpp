@@ -1,0 +1,167 @@
+#include "demo_favorites.h"
+#include "demo_site.h"
+#include "job/job_status_text.h"
+#include "run_child.h"
+#include "support/temp_dir.h"
+#include "tarn/private_profile.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a run with the page analysed, found URLs written back and icons stored should make of
+// each kind of favorite the demo site offers.
+struct Outcome {
+    bool obtained;
+    bool linkFound; // the analysis found a link, so the URL is written into the shortcut
+};
+
+Outcome Expected(DemoKind kind) {
+    switch (kind) {
+    case DemoKind::AbsoluteLink:
+    case DemoKind::RecordedIcon:
+    case DemoKind::SlowSite:
+        return {true, true};
+    case DemoKind::Guessed:
+        return {true, false};
+    // The port of the page is dropped from a relative link, so nothing answers there.
+    case DemoKind::RelativeLink:
+    case DemoKind::ErrorPage:
+    case DemoKind::GifPicture:
+        return {false, true};
+    case DemoKind::SilentSite:
+        return {false, false};
+    }
+    return {false, false};
+}
+
+// "127.0.0.1@icons.abs-s0.ico" for http://127.0.0.1:PORT/icons/abs-s0.ico.
+std::string StoredName(const std::string& iconUrl) {
+    const std::size_t pathStart = iconUrl.find('/', std::string("http://").size());
+    std::string path = iconUrl.substr(pathStart + 1);
+    std::replace(path.begin(), path.end(), '/', '.');
+    return "127.0.0.1@" + path;
+}
+
+std::string StoredBytes(const std::string& iconUrl) {
+    const std::string name = StoredName(iconUrl);
+    const std::smatch match = [&] {
+        std::smatch m;
+        std::regex_search(name, m,
+                          std::regex(R"(icons\.([\w-]+)\.ico$|guess\.(\w+)\.favicon\.ico$)"));
+        return m;
+    }();
+    return DemoSite::IconBytes(match[1].matched ? match[1].str() : "guess-" + match[2].str());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
+    test::TempDir dir;
+    DemoSite site({0, std::chrono::milliseconds(0), std::chrono::milliseconds(300)});
+    const fs::path favorites = dir / "home/Favorites";
+    const std::vector<DemoFavorite> written =
+        WriteDemoFavorites(site, favorites, {24, 3, false, false});
+
+    // A copy of the runner, so that its settings file and log are this test's own.
+    const fs::path runner = dir / "qelvari-run";
+    fs::copy_file(QELVARI_RUNNER, runner);
+    const fs::path output = dir / "icons/";
+    fs::create_directories(output);
+    test::WriteFile(dir / "qelvari.ini", "[Favicon]\nDefaultFolder=1\nAnalyzeHtml=1\n"
+                                         "SaveFaviconURL=1\nUseOutputFolder=1\nOutputFolder=" +
+                                             output.string() + "\nCreateLog=1\nConnect=4\n");
+
+    const ChildRun run = RunChild(runner, {},
+                                  {{"HOME", (dir / "home").string()},
+                                   {"XDG_DATA_DIRS", (dir / "none").string()},
+                                   {"XDG_CACHE_HOME", (dir / "cache").string()},
+                                   {"XDG_RUNTIME_DIR", dir.Path().string()}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    int found = 0;
+    int notFound = 0;
+    std::set<std::string> storedUrls;
+    for (const DemoFavorite& favorite : written) {
+        SCOPED_TRACE(favorite.file.string());
+        const Outcome outcome = Expected(favorite.kind);
+        (outcome.obtained ? found : notFound) += 1;
+        if (outcome.obtained) {
+            storedUrls.insert(favorite.iconUrl);
+        }
+        const std::string iconFile =
+            tarn::GetPrivateProfileString("InternetShortcut", "IconFile", "", 8192, favorite.file);
+        const std::string iconIndex =
+            tarn::GetPrivateProfileString("InternetShortcut", "IconIndex", "", 8192, favorite.file);
+        if (outcome.linkFound) {
+            EXPECT_EQ(iconFile, favorite.iconUrl);
+            EXPECT_EQ(iconIndex, "1");
+        } else {
+            EXPECT_EQ(iconFile, "");
+            EXPECT_EQ(iconIndex, "");
+        }
+    }
+    const int total = static_cast<int>(written.size());
+    EXPECT_EQ(Lines(run.output).back(), EndText(0, found, notFound, total));
+
+    std::set<std::string> storedNames;
+    for (const auto& entry : fs::directory_iterator(output)) {
+        storedNames.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expectedNames;
+    for (const std::string& url : storedUrls) {
+        expectedNames.insert(StoredName(url));
+        EXPECT_EQ(test::ReadFile(output / StoredName(url)), StoredBytes(url)) << url;
+    }
+    EXPECT_EQ(storedNames, expectedNames);
+
+    const std::vector<std::string> log = Lines(test::ReadFile(dir / "qelvari.log"));
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_TRUE(std::regex_match(
+        log.front(), std::regex(R"(# 処理開始しました \[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\])")))
+        << log.front();
+    EXPECT_TRUE(std::regex_match(
+        log.back(), std::regex(R"(# 処理終了しました \[[\d/: ]+\]\(\d\d:\d\d:\d\d\))")))
+        << log.back();
+    // Item halves of several workers may share a line, so the items are counted in the text.
+    const std::string logText = test::ReadFile(dir / "qelvari.log");
+    std::map<std::string, int> counts;
+    for (const char* prefix : {"FavURL: ", "IconURL: "}) {
+        for (std::size_t pos = 0; (pos = logText.find(prefix, pos)) != std::string::npos; ++pos) {
+            ++counts[prefix];
+        }
+    }
+    counts["お気に入り"] =
+        static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.starts_with("お気に入り");
+        }));
+    EXPECT_EQ(counts["お気に入り"], 4) << "the four phase lines";
+    // Every page is analysed; each distinct icon URL is downloaded once, or twice at most when
+    // two workers meet it first at the same moment.
+    EXPECT_EQ(counts["FavURL: "], total);
+    std::set<std::string> distinct;
+    for (const DemoFavorite& favorite : written) {
+        distinct.insert(favorite.iconUrl);
+    }
+    EXPECT_GE(counts["IconURL: "], static_cast<int>(distinct.size()));
+    EXPECT_LE(counts["IconURL: "], total);
+}
+
+} // namespace

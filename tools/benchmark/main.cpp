@@ -1,0 +1,153 @@
+// qelvari-benchmark: the whole job against the demo site, through the terminal runner, as a
+// user would run it. Prints favorites per second against the ideal wall time, the program's own
+// peak memory and CPU time, and the peak memory of the browser tree.
+
+#include "demo_favorites.h"
+#include "demo_site.h"
+#include "run_child.h"
+#include "tarn/module_path.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    int favorites = 2000;
+    int sites = 200;
+    int latencyMs = 20;
+    std::vector<int> connects = {1, 4, 16};
+};
+
+struct Workspace {
+    fs::path root;
+    fs::path runner;
+};
+
+Workspace MakeWorkspace() {
+    std::string pattern = (fs::temp_directory_path() / "qelvari-benchmark-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    Workspace workspace{pattern, fs::path(pattern) / "qelvari-run"};
+    // A copy of the runner, so that its settings file and log are the benchmark's own.
+    fs::copy_file(fs::path(tarn::GetModulePath()).parent_path() / "qelvari-run", workspace.runner);
+    return workspace;
+}
+
+void WriteSettings(const fs::path& file, int connect, bool analyzeHtml) {
+    std::ofstream out(file, std::ios::trunc);
+    out << "[Favicon]\nDefaultFolder=1\nUseUserFolder=0\nAnalyzeHtml=" << (analyzeHtml ? 1 : 0)
+        << "\nAnalyzeFound=1\nSaveFaviconURL=0\nCreateLog=0\nUseOutputFolder=0\nConnect=" << connect
+        << "\nTimeout=10\n";
+}
+
+ChildRun RunOnce(const Workspace& workspace, const DemoSite& site, const std::string& name,
+                 const DemoTreeOptions& tree, int connect) {
+    const fs::path home = workspace.root / name / "home";
+    fs::remove_all(workspace.root / name);
+    WriteDemoFavorites(site, home / "Favorites", tree);
+    WriteSettings(workspace.root / "qelvari.ini", connect, true);
+    const fs::path cache = workspace.root / name / "cache";
+    const ChildRun run = RunChild(workspace.runner, {},
+                                  {{"HOME", home.string()},
+                                   {"XDG_DATA_DIRS", (workspace.root / "none").string()},
+                                   {"XDG_CACHE_HOME", cache.string()},
+                                   {"XDG_RUNTIME_DIR", workspace.root.string()}},
+                                  cache.string());
+    if (run.exitCode != 0) {
+        std::cerr << "run " << name << " ended with " << run.exitCode << ":\n" << run.output;
+    }
+    return run;
+}
+
+std::vector<int> ParseList(std::string_view text) {
+    std::vector<int> values;
+    while (!text.empty()) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc()) {
+            break;
+        }
+        values.push_back(value);
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+        if (!text.empty()) {
+            text.remove_prefix(1);
+        }
+    }
+    return values;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        const std::vector<int> values = ParseList(argv[i + 1]);
+        if (values.empty()) {
+            throw std::runtime_error("bad value for " + std::string(name));
+        }
+        if (name == "--favorites") {
+            options.favorites = values.front();
+        } else if (name == "--sites") {
+            options.sites = values.front();
+        } else if (name == "--latency") {
+            options.latencyMs = values.front();
+        } else if (name == "--connect") {
+            options.connects = values;
+        } else {
+            throw std::runtime_error("unknown option " + std::string(name));
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) try {
+    const Options options = ParseOptions(argc, argv);
+    const Workspace workspace = MakeWorkspace();
+    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}});
+
+    std::printf("%d favorites naming %d icon URLs, %d ms per response\n\n", options.favorites,
+                options.sites, options.latencyMs);
+    std::printf("%8s %9s %9s %6s %10s %12s %10s %14s\n", "connect", "wall s", "ideal s", "ratio",
+                "fav/s", "program MiB", "CPU s", "browser MiB");
+    const DemoTreeOptions spread{options.favorites, options.sites, false, true};
+    for (const int connect : options.connects) {
+        const ChildRun run =
+            RunOnce(workspace, site, "connect-" + std::to_string(connect), spread, connect);
+        // Each page once, each distinct icon twice (the download and the browser's fetch).
+        const double ideal =
+            (options.favorites + 2.0 * options.sites) * options.latencyMs / 1000.0 / connect;
+        std::printf("%8d %9.2f %9.2f %6.2f %10.1f %12.1f %10.2f %14.1f\n", connect,
+                    run.wall.count(), ideal, run.wall.count() / ideal,
+                    options.favorites / run.wall.count(), run.maxRssMiB, run.cpu.count(),
+                    run.peakBrowserPssMiB);
+    }
+
+    // Every icon already in the run's cache after the first favorite: the program's own cost.
+    DemoSite fastSite({0, std::chrono::milliseconds(0), {}});
+    const DemoTreeOptions oneSite{options.favorites, 1, false, true};
+    const ChildRun cached = RunOnce(workspace, fastSite, "one-site", oneSite, 4);
+    std::printf("\nOne site, %d favorites, no latency: CPU %.2f s, wall %.2f s, program %.1f MiB\n",
+                options.favorites, cached.cpu.count(), cached.wall.count(), cached.maxRssMiB);
+    const DemoTreeOptions manyFavorites{options.favorites * 5, 1, false, true};
+    const ChildRun large = RunOnce(workspace, fastSite, "one-site-large", manyFavorites, 4);
+    std::printf("One site, %d favorites: program %.1f MiB, %.0f bytes more per favorite\n",
+                manyFavorites.count, large.maxRssMiB,
+                (large.maxRssMiB - cached.maxRssMiB) * 1024 * 1024 /
+                    (manyFavorites.count - options.favorites));
+    fs::remove_all(workspace.root);
+    return 0;
+} catch (const std::exception& error) {
+    std::cerr << "qelvari-benchmark: " << error.what() << "\n";
+    return 1;
+}

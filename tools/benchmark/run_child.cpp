@@ -1,0 +1,146 @@
+#include "run_child.h"
+
+#include "tarn/unique_fd.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+long ProcessPssKiB(const std::filesystem::path& procEntry) {
+    std::ifstream rollup(procEntry / "smaps_rollup");
+    std::string key;
+    long value = 0;
+    while (rollup >> key) {
+        if (key == "Pss:") {
+            rollup >> value;
+            return value;
+        }
+        rollup.ignore(256, '\n');
+    }
+    return 0;
+}
+
+long BrowserPssKiB(const std::string& marker) {
+    long total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::stringstream text;
+        text << cmdline.rdbuf();
+        if (text.str().find(marker) != std::string::npos &&
+            text.str().find("chromium") != std::string::npos) {
+            total += ProcessPssKiB(entry.path());
+        }
+    }
+    return total;
+}
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        merged[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : extra) {
+        merged[name] = value;
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : merged) {
+        result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment,
+                  const std::string& browserMarker) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    tarn::UniqueFd readEnd(pipeFds[0]);
+    tarn::UniqueFd writeEnd(pipeFds[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
+
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = MergedEnvironment(environment);
+    std::vector<char*> argvPointers = Pointers(argv);
+    std::vector<char*> envPointers = Pointers(envp);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
+                                      envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    writeEnd.Reset();
+    if (spawned != 0) {
+        throw std::runtime_error("cannot start " + program.string());
+    }
+
+    ChildRun run;
+    char buffer[4096];
+    bool endOfOutput = false;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        pollfd readable{readEnd.Get(), POLLIN, 0};
+        if (::poll(&readable, endOfOutput ? 0 : 1, 200) > 0) {
+            const ssize_t count = ::read(readEnd.Get(), buffer, sizeof buffer);
+            endOfOutput = count <= 0;
+            run.output.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        }
+        if (!browserMarker.empty()) {
+            run.peakBrowserPssMiB = std::max(
+                run.peakBrowserPssMiB, static_cast<double>(BrowserPssKiB(browserMarker)) / 1024);
+        }
+        // Reaped by itself rather than at the end of its output: a browser it started could
+        // hold the pipe open for a moment longer.
+        if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+            break;
+        }
+    }
+    ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
+    for (ssize_t count = 0;
+         !endOfOutput && (count = ::read(readEnd.Get(), buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    run.wall = std::chrono::steady_clock::now() - start;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.cpu = std::chrono::duration<double>(
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+    run.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+    return run;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// One finished run of a program started by the benchmark or the end-to-end test.
+struct ChildRun {
+    int exitCode = -1;
+    std::string output; // everything it wrote to stdout
+    std::chrono::duration<double> wall{};
+    std::chrono::duration<double> cpu{}; // user and system time of the program itself
+    double maxRssMiB = 0;
+    double peakBrowserPssMiB = 0; // the browser tree it started, sampled while it ran
+};
+
+// Runs the program with the arguments and extra environment, stdout captured, stdin empty.
+// While it runs, the proportional set size of processes whose command line holds
+// browserMarker is sampled (an empty marker samples nothing).
+ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment,
+                  const std::string& browserMarker = {});
