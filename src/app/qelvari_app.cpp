@@ -1,0 +1,23 @@
+#include "app/qelvari_app.h"
+
+#include "app/gui_message_sink.h"
+#include "app/qelvari_dlg.h"
+#include "tarn/named_mutex.h"
+#include "tarn/ui/message_box.h"
+
+bool CQelvariApp::InitInstance() {
+    tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
+    if (!guard.TryLock()) {
+        tarn::ShowMessageBox(nullptr, SECOND_INSTANCE_REFUSED, tarn::MessageIcon::None);
+        return false;
+    }
+    // Before the window, so that it outlives every job the window starts.
+    GuiMessageSink jobMessages;
+    CQelvariDlg dialog;
+    jobMessages.SetOwner(&dialog);
+    dialog.DoModal();
+    // Released before the window is destroyed, so that a new start succeeds even while this
+    // process is still ending.
+    guard.Unlock();
+    return false;
+}

@@ -1,0 +1,68 @@
+#include "app/qelvari_app.h"
+#include "app/qelvari_dlg.h"
+#include "support/modal_dialog.h"
+#include "support/recording_message_boxes.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "tarn/named_mutex.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+int VisibleMainWindows() {
+    int count = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const CQelvariDlg*>(widget) != nullptr && widget->isVisible()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class QelvariAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aSecondInstanceIsRefusedWhileTheFirstHoldsTheGuard() {
+        // A lock folder of this test's own, so that no other run of the program interferes.
+        const test::TempDir runtime;
+        const test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path().string());
+        const test::RecordingMessageBoxes messages;
+
+        bool secondStarted = true;
+        int windowsDuringSecond = 0;
+        std::vector<std::string> refusal;
+        test::WhenModalDialogOpens<CQelvariDlg>([&](CQelvariDlg& first) {
+            secondStarted = CQelvariApp().InitInstance();
+            windowsDuringSecond = VisibleMainWindows();
+            refusal = messages.Texts();
+            QTest::keyClick(&first, Qt::Key_Escape);
+        });
+        QVERIFY(!CQelvariApp().InitInstance());
+        QVERIFY(!secondStarted);
+        QCOMPARE(windowsDuringSecond, 1);
+        QCOMPARE(refusal, std::vector<std::string>{"二重起動はできません"});
+
+        // The guard is free as soon as the first window has closed.
+        tarn::NamedMutex probe(SINGLE_INSTANCE_MUTEX);
+        QVERIFY(probe.TryLock());
+        probe.Unlock();
+
+        bool opened = false;
+        test::WhenModalDialogOpens<CQelvariDlg>([&](CQelvariDlg& next) {
+            opened = true;
+            QTest::keyClick(&next, Qt::Key_Escape);
+        });
+        CQelvariApp().InitInstance();
+        QVERIFY(opened);
+        QCOMPARE(messages.Texts().size(), std::size_t{1});
+        QCOMPARE(VisibleMainWindows(), 0);
+    }
+};
+
+QTEST_MAIN(QelvariAppTest)
+#include "qelvari_app_test.moc"
