@@ -1,10 +1,6 @@
 #pragma once
 
-#include <string_view>
-
-// The guard that keeps a second instance of the program from starting in the same log-on.
-inline constexpr std::string_view SINGLE_INSTANCE_MUTEX = "Qelvari:二重起動はできないわよー";
-inline constexpr std::string_view SECOND_INSTANCE_REFUSED = "二重起動はできません";
+#include "res/single_instance.h"
 
 // The program's start-up: unless another instance runs, the main window, modally, until the
 // user closes it. Needs the QApplication.

@@ -9,7 +9,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +47,40 @@ long BrowserPssKiB(const std::string& marker) {
         }
     }
     return total;
+}
+
+// The child's own peak resident size and CPU time so far. The figures that wait4 reports would
+// include the browser the child started and reaped.
+struct OwnUsage {
+    double peakMiB = 0;
+    double cpuSeconds = 0;
+};
+
+OwnUsage ReadOwnUsage(pid_t pid) {
+    OwnUsage usage;
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    std::ifstream status(proc / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            usage.peakMiB = std::stod(line.substr(6)) / 1024;
+        }
+    }
+    std::ifstream statFile(proc / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = stat.rfind(')');
+    if (afterName != std::string::npos) {
+        std::istringstream fields(stat.substr(afterName + 2));
+        std::string field;
+        double ticks = 0;
+        // Fields 14 and 15 of the line, user and system time, counted after the name.
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        usage.cpuSeconds = ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    return usage;
 }
 
 std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
@@ -113,21 +146,28 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
     char buffer[4096];
     bool endOfOutput = false;
     int status = 0;
-    rusage usage{};
+    auto lastBrowserSample = start - std::chrono::hours(1);
     for (;;) {
         pollfd readable{readEnd.Get(), POLLIN, 0};
-        if (::poll(&readable, endOfOutput ? 0 : 1, 200) > 0) {
+        if (::poll(&readable, endOfOutput ? 0 : 1, 20) > 0) {
             const ssize_t count = ::read(readEnd.Get(), buffer, sizeof buffer);
             endOfOutput = count <= 0;
             run.output.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         }
-        if (!browserMarker.empty()) {
+        if (const OwnUsage own = ReadOwnUsage(pid); own.peakMiB > 0) {
+            run.maxRssMiB = own.peakMiB;
+            run.cpu = std::chrono::duration<double>(own.cpuSeconds);
+        }
+        // The browser's processes are many; a look at them now and then is enough.
+        if (!browserMarker.empty() &&
+            std::chrono::steady_clock::now() - lastBrowserSample > std::chrono::milliseconds(250)) {
+            lastBrowserSample = std::chrono::steady_clock::now();
             run.peakBrowserPssMiB = std::max(
                 run.peakBrowserPssMiB, static_cast<double>(BrowserPssKiB(browserMarker)) / 1024);
         }
         // Reaped by itself rather than at the end of its output: a browser it started could
         // hold the pipe open for a moment longer.
-        if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
             break;
         }
     }
@@ -138,9 +178,5 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
     }
     run.wall = std::chrono::steady_clock::now() - start;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.cpu = std::chrono::duration<double>(
-        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
-    run.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024;
     return run;
 }

@@ -11,7 +11,8 @@ struct ChildRun {
     int exitCode = -1;
     std::string output; // everything it wrote to stdout
     std::chrono::duration<double> wall{};
-    std::chrono::duration<double> cpu{}; // user and system time of the program itself
+    // The program itself, without the processes it started, sampled until it ended.
+    std::chrono::duration<double> cpu{}; // user and system time
     double maxRssMiB = 0;
     double peakBrowserPssMiB = 0; // the browser tree it started, sampled while it ran
 };

@@ -6,6 +6,7 @@
 #include "job/favicon_messages.h"
 #include "job/job_status_text.h"
 #include "progress_view.h"
+#include "res/single_instance.h"
 #include "tarn/message_sink.h"
 #include "tarn/module_path.h"
 #include "tarn/named_mutex.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr std::string_view INSTANCE_MUTEX = "Qelvari:二重起動はできないわよー";
 constexpr int EXIT_ALREADY_RUNNING = 3;
 constexpr int EXIT_USAGE = 64;
 constexpr int EXIT_INTERRUPTED = 130;
@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
 
     // The window program's files, whichever of the two programs runs.
     const std::filesystem::path folder = std::filesystem::path(tarn::GetModulePath()).parent_path();
-    tarn::NamedMutex guard(INSTANCE_MUTEX);
+    tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
     if (!guard.TryLock()) {
-        std::cerr << "二重起動はできません\n";
+        std::cerr << SECOND_INSTANCE_REFUSED << "\n";
         return EXIT_ALREADY_RUNNING;
     }
     FaviconSettings settings;
