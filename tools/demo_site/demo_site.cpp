@@ -53,6 +53,12 @@ class DemoSite::Impl {
 public:
     explicit Impl(const Options& options) : m_options(options) {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(HANDLER_THREADS); };
+        m_server.set_socket_options([this](int socket) {
+            httplib::default_socket_options(socket);
+            if (m_listeningSocket < 0) {
+                m_listeningSocket = socket;
+            }
+        });
         Route();
         m_port = options.port == 0
                      ? m_server.bind_to_any_port("127.0.0.1")
@@ -60,6 +66,9 @@ public:
         if (m_port <= 0) {
             throw std::runtime_error("cannot listen on 127.0.0.1");
         }
+        // Sixteen workers opening a connection for every request overflow the library's short
+        // queue of pending connections, and each one dropped costs its client a second.
+        ::listen(m_listeningSocket, SOMAXCONN);
         m_silent = ListenSilently(m_silentPort);
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running()) {
@@ -137,6 +146,7 @@ private:
     httplib::Server m_server;
     int m_port = 0;
     int m_silentPort = 0;
+    int m_listeningSocket = -1; // owned by the server
     tarn::UniqueFd m_silent;
     std::atomic<std::size_t> m_requests{0};
     std::thread m_thread;
