@@ -1,6 +1,7 @@
 #include "tarn/browser_page.h"
 
 #include <chrono>
+#include <thread>
 
 namespace tarn {
 
@@ -117,6 +118,14 @@ std::optional<std::string> BrowserPage::DocumentReadyState(std::chrono::millisec
         return std::nullopt;
     }
     return StringMember(evaluation->value("result", json()), "value");
+}
+
+void BrowserPage::AwaitNavigationAnswer(std::chrono::milliseconds limit) {
+    if (m_navigation) {
+        m_lease.Connection().Await(m_navigation, limit);
+    } else {
+        std::this_thread::sleep_for(limit);
+    }
 }
 
 void BrowserPage::Stop() {

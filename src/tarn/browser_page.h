@@ -34,6 +34,10 @@ public:
     // READYSTATE_UNINITIALIZED once the browser has gone.
     int ReadyState();
 
+    // Blocks for at most the limit, and only until the browser answers the navigation when that
+    // answer is still to come: the ready state can change only then.
+    void AwaitNavigationAnswer(std::chrono::milliseconds limit);
+
     // Stops loading; a navigation still waiting for its server ends as aborted.
     void Stop();
 

@@ -68,7 +68,11 @@ bool NInternetExplorer::Wait(std::uint32_t limitMilliseconds) {
             if (!m_pBrowser->IsConnected()) {
                 return false;
             }
-            m_clock.Sleep(POLL_INTERVAL_MS);
+            // An icon is usually complete as soon as its navigation is answered; a fixed sleep
+            // would cost every icon a whole poll.
+            m_clock.SleepOrWake(POLL_INTERVAL_MS, [this](std::chrono::milliseconds limit) {
+                m_pBrowser->AwaitNavigationAnswer(limit);
+            });
         }
     } catch (...) {
         return false;

@@ -17,6 +17,9 @@ public:
     void Sleep(std::uint32_t milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+    void SleepOrWake(std::uint32_t milliseconds, const Pause& pause) override {
+        pause(std::chrono::milliseconds(milliseconds));
+    }
 };
 
 } // namespace
