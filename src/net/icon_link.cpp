@@ -1,19 +1,12 @@
 #include "net/icon_link.h"
 
 #include "tarn/multibyte_text.h"
+#include "tarn/trim.h"
 
 namespace {
 
 constexpr std::string_view LINK_KEYWORDS[] = {"shortcut icon", "href", "="};
 constexpr std::string_view TRIMMED = " \t\"";
-
-std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(TRIMMED);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(TRIMMED) - first + 1);
-}
 
 } // namespace
 
@@ -36,5 +29,6 @@ std::optional<std::string> FindIconLinkValue(std::string_view pageText) {
     if (closingQuote == std::string::npos) {
         return std::nullopt;
     }
-    return std::string(Trim(std::string_view(page).substr(valueStart, closingQuote - valueStart)));
+    return std::string(
+        tarn::Trim(std::string_view(page).substr(valueStart, closingQuote - valueStart), TRIMMED));
 }

@@ -21,10 +21,10 @@ void LoadFolder(std::string& field, std::string_view key, const std::filesystem:
     }
 }
 
-std::uint32_t LoadNumber(std::string_view key, std::int32_t defaultValue, std::uint32_t low,
+std::uint32_t LoadNumber(std::string_view key, std::uint32_t defaultValue, std::uint32_t low,
                          std::uint32_t high, const std::filesystem::path& file) {
-    const auto value =
-        static_cast<std::uint32_t>(tarn::GetPrivateProfileInt(SECTION, key, defaultValue, file));
+    const auto value = static_cast<std::uint32_t>(
+        tarn::GetPrivateProfileInt(SECTION, key, static_cast<std::int32_t>(defaultValue), file));
     // A hand-edited 0 or 40 would start no worker or thousands; keep the job to what it can run.
     return std::clamp(value, low, high);
 }
@@ -35,22 +35,35 @@ std::string FlagText(std::int32_t flag) {
 
 } // namespace
 
+FaviconSettings FaviconSettings::Defaults() {
+    FaviconSettings settings;
+    settings.DefaultFolder = 1;
+    settings.AnalyzeFound = 1;
+    settings.Connect = 4;
+    settings.Timeout = 10;
+    return settings;
+}
+
 std::filesystem::path FaviconSettings::DefaultFile() {
     return tarn::GetModulePathWithExtension(".ini");
 }
 
 void FaviconSettings::Load(const std::filesystem::path& file) {
-    DefaultFolder = tarn::GetPrivateProfileInt(SECTION, "DefaultFolder", 1, file);
-    UseUserFolder = tarn::GetPrivateProfileInt(SECTION, "UseUserFolder", 0, file);
+    static const FaviconSettings defaults = Defaults();
+    auto flag = [&](std::string_view key, std::int32_t defaultValue) {
+        return tarn::GetPrivateProfileInt(SECTION, key, defaultValue, file);
+    };
+    DefaultFolder = flag("DefaultFolder", defaults.DefaultFolder);
+    UseUserFolder = flag("UseUserFolder", defaults.UseUserFolder);
     LoadFolder(UserFolder, "UserFolder", file);
-    AnalyzeFound = tarn::GetPrivateProfileInt(SECTION, "AnalyzeFound", 1, file);
-    SaveFaviconURL = tarn::GetPrivateProfileInt(SECTION, "SaveFaviconURL", 0, file);
-    AnalyzeHtml = tarn::GetPrivateProfileInt(SECTION, "AnalyzeHtml", 0, file);
-    CreateLog = tarn::GetPrivateProfileInt(SECTION, "CreateLog", 0, file);
-    UseOutputFolder = tarn::GetPrivateProfileInt(SECTION, "UseOutputFolder", 0, file);
+    AnalyzeFound = flag("AnalyzeFound", defaults.AnalyzeFound);
+    SaveFaviconURL = flag("SaveFaviconURL", defaults.SaveFaviconURL);
+    AnalyzeHtml = flag("AnalyzeHtml", defaults.AnalyzeHtml);
+    CreateLog = flag("CreateLog", defaults.CreateLog);
+    UseOutputFolder = flag("UseOutputFolder", defaults.UseOutputFolder);
     LoadFolder(OutputFolder, "OutputFolder", file);
-    Connect = LoadNumber("Connect", 4, MIN_CONNECT, MAX_CONNECT, file);
-    Timeout = LoadNumber("Timeout", 10, MIN_TIMEOUT, MAX_TIMEOUT, file);
+    Connect = LoadNumber("Connect", defaults.Connect, MIN_CONNECT, MAX_CONNECT, file);
+    Timeout = LoadNumber("Timeout", defaults.Timeout, MIN_TIMEOUT, MAX_TIMEOUT, file);
 }
 
 void FaviconSettings::Save(const std::filesystem::path& file) const {

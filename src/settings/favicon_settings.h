@@ -26,6 +26,10 @@ struct FaviconSettings {
     static constexpr std::uint32_t MIN_TIMEOUT = 1;
     static constexpr std::uint32_t MAX_TIMEOUT = 600;
 
+    // What a missing settings file gives: the default folders searched, an icon URL recorded in
+    // a shortcut analysed again, 4 connections, 10 seconds.
+    static FaviconSettings Defaults();
+
     // The settings file: the executable's path with the extension ".ini".
     static std::filesystem::path DefaultFile();
 

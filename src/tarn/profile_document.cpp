@@ -1,5 +1,6 @@
 #include "tarn/profile_document.h"
 
+#include "tarn/trim.h"
 #include "tarn/unique_fd.h"
 
 #include <cerrno>
@@ -13,14 +14,6 @@ namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr std::string_view BLANKS = " \t";
-
-std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -60,19 +53,19 @@ Line ParseLine(std::string_view text, std::size_t begin) {
     if (begin == 0 && content.starts_with(UTF8_BOM)) {
         content.remove_prefix(UTF8_BOM.size());
     }
-    const std::string_view trimmed = Trim(content);
+    const std::string_view trimmed = Trim(content, BLANKS);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
         return line;
     }
     if (trimmed.front() == '[') {
         line.kind = LineKind::Section;
-        line.name = Trim(trimmed.substr(1, trimmed.find(']') - 1));
+        line.name = Trim(trimmed.substr(1, trimmed.find(']') - 1), BLANKS);
         return line;
     }
     const std::size_t equals = content.find('=');
     if (equals != std::string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = Trim(content.substr(0, equals));
+        line.name = Trim(content.substr(0, equals), BLANKS);
         line.valueBegin = static_cast<std::size_t>(content.data() - text.data()) + equals + 1;
     }
     return line;
@@ -106,7 +99,7 @@ SectionSpan Locate(std::string_view text, std::string_view section, std::string_
         if (!inside) {
             continue;
         }
-        if (!Trim(text.substr(line.begin, line.end - line.begin)).empty()) {
+        if (!Trim(text.substr(line.begin, line.end - line.begin), BLANKS).empty()) {
             span.contentEnd = line.next;
         }
         if (line.kind == LineKind::Key && !span.key && EqualsIgnoringAsciiCase(line.name, key)) {
@@ -125,7 +118,7 @@ std::string_view LineEndOf(std::string_view text) {
 }
 
 bool IsWritableName(std::string_view name) {
-    return !name.empty() && Trim(name) == name &&
+    return !name.empty() && Trim(name, BLANKS) == name &&
            name.find_first_of("\r\n[]=;#") == std::string_view::npos;
 }
 
@@ -172,7 +165,7 @@ std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
         return std::nullopt;
     }
     const std::string_view text = m_text;
-    return Trim(text.substr(span.key->valueBegin, span.key->end - span.key->valueBegin));
+    return Trim(text.substr(span.key->valueBegin, span.key->end - span.key->valueBegin), BLANKS);
 }
 
 bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -185,7 +178,7 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
         // Blanks around the old value stay where they were.
         const std::string_view line(m_text.data() + span.key->valueBegin,
                                     span.key->end - span.key->valueBegin);
-        const std::string_view old = Trim(line);
+        const std::string_view old = Trim(line, BLANKS);
         const std::size_t begin =
             old.empty() ? line.size() : static_cast<std::size_t>(old.data() - line.data());
         m_text.replace(span.key->valueBegin + begin, old.size(), value);

@@ -6,15 +6,6 @@
 
 namespace {
 
-FaviconSettings Defaults() {
-    FaviconSettings settings;
-    settings.DefaultFolder = 1;
-    settings.AnalyzeFound = 1;
-    settings.Connect = 4;
-    settings.Timeout = 10;
-    return settings;
-}
-
 std::vector<std::string> Summary(const FaviconSettings& settings) {
     std::vector<std::string> lines;
     settings.BuildSettingsSummary(lines);
@@ -32,20 +23,20 @@ private:
 };
 
 TEST_F(SettingsSummary, DefaultsGiveEightLines) {
-    EXPECT_EQ(Summary(Defaults()), (std::vector<std::string>{
-                                       "既定のお気に入りフォルダを対象とする",
-                                       " \"" + Favorites() + "\"",
-                                       "対象とするフォルダを指定しない",
-                                       "このフォルダにアイコンを保存しない",
-                                       "HTMLを解析してアイコンを取得しない",
-                                       "ログファイルを作成しない",
-                                       "同時接続数：4",
-                                       "タイムアウト：10sec",
-                                   }));
+    EXPECT_EQ(Summary(FaviconSettings::Defaults()), (std::vector<std::string>{
+                                                        "既定のお気に入りフォルダを対象とする",
+                                                        " \"" + Favorites() + "\"",
+                                                        "対象とするフォルダを指定しない",
+                                                        "このフォルダにアイコンを保存しない",
+                                                        "HTMLを解析してアイコンを取得しない",
+                                                        "ログファイルを作成しない",
+                                                        "同時接続数：4",
+                                                        "タイムアウト：10sec",
+                                                    }));
 }
 
 TEST_F(SettingsSummary, EveryFlagOnGivesTwelveLines) {
-    FaviconSettings settings = Defaults();
+    FaviconSettings settings = FaviconSettings::Defaults();
     settings.UseUserFolder = 1;
     settings.UserFolder = "/home/u/links/";
     settings.UseOutputFolder = 5; // any non-zero value is on
@@ -90,7 +81,7 @@ TEST_F(SettingsSummary, SubordinateHtmlLinesFollowAnalyzeHtmlOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.analyzeHtml << c.analyzeFound << c.saveFaviconUrl);
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.DefaultFolder = 0;
         settings.UseUserFolder = 1;
         settings.AnalyzeHtml = c.analyzeHtml;
@@ -107,7 +98,7 @@ TEST_F(SettingsSummary, SubordinateHtmlLinesFollowAnalyzeHtmlOnly) {
 
 TEST_F(SettingsSummary, AppendsToTheCallersLines) {
     std::vector<std::string> lines = {"kept"};
-    Defaults().BuildSettingsSummary(lines);
+    FaviconSettings::Defaults().BuildSettingsSummary(lines);
     EXPECT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines.front(), "kept");
 }

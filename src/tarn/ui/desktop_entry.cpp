@@ -1,5 +1,7 @@
 #include "tarn/ui/desktop_entry.h"
 
+#include "tarn/trim.h"
+
 namespace tarn {
 
 namespace {
@@ -8,14 +10,6 @@ constexpr std::string_view GROUP = "[Desktop Entry]";
 constexpr std::string_view BLANKS = " \t";
 constexpr std::string_view LINE_BLANKS = " \t\r";
 constexpr std::string_view URL_PLACEHOLDERS = "uUfF";
-
-std::string_view Trim(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(LINE_BLANKS);
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(begin, text.find_last_not_of(LINE_BLANKS) - begin + 1);
-}
 
 std::string UnescapeValue(std::string_view value) {
     std::string result;
@@ -97,15 +91,16 @@ std::optional<std::string> ReadDesktopEntryValue(std::string_view fileText, std:
     bool inGroup = false;
     while (!fileText.empty()) {
         const std::size_t end = fileText.find('\n');
-        const std::string_view line = Trim(fileText.substr(0, end));
+        const std::string_view line = tarn::Trim(fileText.substr(0, end), LINE_BLANKS);
         fileText = end == std::string_view::npos ? std::string_view() : fileText.substr(end + 1);
         if (line.starts_with('[')) {
             inGroup = line == GROUP;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (inGroup && equals != std::string_view::npos && Trim(line.substr(0, equals)) == key) {
-            return UnescapeValue(Trim(line.substr(equals + 1)));
+        if (inGroup && equals != std::string_view::npos &&
+            tarn::Trim(line.substr(0, equals), LINE_BLANKS) == key) {
+            return UnescapeValue(tarn::Trim(line.substr(equals + 1), LINE_BLANKS));
         }
     }
     return std::nullopt;

@@ -15,18 +15,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace {
-
-FaviconSettings Defaults() {
-    FaviconSettings settings;
-    settings.DefaultFolder = 1;
-    settings.AnalyzeFound = 1;
-    settings.Connect = 4;
-    settings.Timeout = 10;
-    return settings;
-}
-
-} // namespace
+namespace {} // namespace
 
 Q_DECLARE_METATYPE(FaviconSettings)
 
@@ -41,7 +30,7 @@ private slots:
     }
 
     void isBuiltFromTemplate129() {
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("設定 - Qelvari"));
         QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QList<int> tabOrder;
@@ -59,7 +48,7 @@ private slots:
     }
 
     void opensWithTheFocusOnTheFirstControl() {
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         QCOMPARE(m_dialog->focusWidget(), Control(IDC_DEFAULT_FOLDER));
     }
 
@@ -78,7 +67,7 @@ private slots:
         QFETCH(int, useUserFolder);
         QFETCH(int, analyzeHtml);
         QFETCH(int, useOutputFolder);
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.UseUserFolder = useUserFolder;
         settings.AnalyzeHtml = analyzeHtml;
         settings.UseOutputFolder = useOutputFolder;
@@ -110,7 +99,7 @@ private slots:
     void clicksEnableAndDisableTheDependentControls() {
         QFETCH(int, checkBox);
         QFETCH(QList<int>, dependents);
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         for (const bool expected : {true, false, true}) {
             Click(checkBox);
             for (const int id : dependents) {
@@ -120,7 +109,7 @@ private slots:
     }
 
     void checkBoxesWithoutHandlersChangeNoOtherControl() {
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         const QList<bool> before = EnabledStates();
         Click(IDC_DEFAULT_FOLDER);
         Click(IDC_CREATE_LOG);
@@ -128,7 +117,7 @@ private slots:
     }
 
     void disabledSubOptionsKeepTheirStates() {
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.AnalyzeHtml = 0;
         settings.AnalyzeFound = 1;
         settings.SaveFaviconURL = 1;
@@ -151,7 +140,7 @@ private slots:
     }
 
     void okHandsBackTheEditedRecordWithFlagsAsOneOrZero() {
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.CreateLog = -3;
         settings.DefaultFolder = 2;
         Open(settings);
@@ -164,7 +153,7 @@ private slots:
         Edit(IDC_TIMEOUT)->setText(QStringLiteral("600"));
         QVERIFY(PressOk());
 
-        FaviconSettings expected = Defaults();
+        FaviconSettings expected = FaviconSettings::Defaults();
         expected.UseUserFolder = 1;
         expected.AnalyzeHtml = 1;
         expected.UseOutputFolder = 1;
@@ -180,7 +169,7 @@ private slots:
 
     void doModalReturnsOkOnlyAfterAValidOk() {
         CFaviconSetting dialog;
-        dialog.SetSettings(Defaults());
+        dialog.SetSettings(FaviconSettings::Defaults());
         test::WhenModalDialogOpens<CFaviconSetting>([](CFaviconSetting& shown) {
             shown.GetDlgItem<QLineEdit>(IDC_CONNECT)->setText(QStringLiteral("0"));
             shown.GetDlgItem<QPushButton>(IDOK)->click();
@@ -212,7 +201,7 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        const FaviconSettings settings = Defaults();
+        const FaviconSettings settings = FaviconSettings::Defaults();
         Open(settings);
         Click(IDC_CREATE_LOG);
         Edit(box)->setText(typed);
@@ -229,7 +218,7 @@ private slots:
     }
 
     void aValueOutOfRangeIsShownAsItIs() {
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.Connect = 40;
         settings.Timeout = 0;
         Open(settings);
@@ -250,7 +239,7 @@ private slots:
         QFETCH(int, spin);
         QFETCH(int, lower);
         QFETCH(int, upper);
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         auto* upDown = m_dialog->GetDlgItem<tarn::NUpDown>(spin);
         QCOMPARE(upDown->GetLower(), lower);
         QCOMPARE(upDown->GetUpper(), upper);
@@ -264,14 +253,14 @@ private slots:
     }
 
     void bothFolderOptionsOffKeepTheDialogOpen() {
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         Click(IDC_DEFAULT_FOLDER);
         QVERIFY(!PressOk());
         QCOMPARE(m_messages->Texts(),
                  std::vector<std::string>{std::string(LoadResString(IDS_FOLDER_REQUIRED))});
         QCOMPARE(m_messages->Messages()[0].icon, tarn::MessageIcon::Warning);
         QCOMPARE(m_dialog->focusWidget(), Control(IDC_DEFAULT_FOLDER));
-        QCOMPARE(m_dialog->GetSettings(), Defaults());
+        QCOMPARE(m_dialog->GetSettings(), FaviconSettings::Defaults());
 
         // A folder of one's own is enough, even before it has been named.
         Click(IDC_USE_USER_FOLDER);
@@ -282,7 +271,7 @@ private slots:
     }
 
     void folderBoxesTakeNoMoreThan256Bytes() {
-        Open(Defaults());
+        Open(FaviconSettings::Defaults());
         QLineEdit* edit = Edit(IDC_USER_FOLDER);
         // 85 three-byte characters make 255 bytes; one more would make 258.
         const QString almostFull = QString(85, QChar(u'字'));
@@ -305,7 +294,7 @@ private slots:
 
     void anOverlongFolderFromTheFileFailsWithTheLengthMessage() {
         QFETCH(int, box);
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.UseUserFolder = 1;
         settings.UseOutputFolder = 1;
         const std::string overlong = "/" + std::string(259, 'x');
@@ -333,7 +322,7 @@ private slots:
 
     void cancelLeavesTheRecordUntouched() {
         QFETCH(bool, escape);
-        const FaviconSettings callers = Defaults();
+        const FaviconSettings callers = FaviconSettings::Defaults();
         Open(callers);
         Click(IDC_CREATE_LOG);
         Click(IDC_ANALYZE_HTML);
@@ -368,7 +357,7 @@ private slots:
         test::TempDir dir;
         std::filesystem::create_directories(dir / "start/chosen");
         const QString start = QString::fromStdString((dir / "start").string());
-        FaviconSettings settings = Defaults();
+        FaviconSettings settings = FaviconSettings::Defaults();
         settings.UseUserFolder = 1;
         settings.UseOutputFolder = 1;
         (box == IDC_USER_FOLDER ? settings.UserFolder : settings.OutputFolder) =

@@ -12,15 +12,6 @@
 
 namespace {
 
-FaviconSettings Defaults() {
-    FaviconSettings settings;
-    settings.DefaultFolder = 1;
-    settings.AnalyzeFound = 1;
-    settings.Connect = 4;
-    settings.Timeout = 10;
-    return settings;
-}
-
 FaviconSettings EverythingOn() {
     FaviconSettings settings;
     settings.AnalyzeHtml = 1;
@@ -50,7 +41,7 @@ private slots:
     void rendersEveryLabelWhole_data() {
         QTest::addColumn<FaviconSettings>("settings");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("defaults") << Defaults() << "settings_dialog_defaults.png";
+        QTest::newRow("defaults") << FaviconSettings::Defaults() << "settings_dialog_defaults.png";
         QTest::newRow("every option on") << EverythingOn() << "settings_dialog_all_on.png";
     }
 
