@@ -177,7 +177,7 @@ private slots:
         const QStringList analyzing = {Q(AnalyzingText(m_site->PageUrl("/news.html"))),
                                        Q(AnalyzingText(m_site->PageUrl("/blog/"))),
                                        Q(AnalyzingText(m_site->PageUrl("/shop/")))};
-        QVERIFY2(analyzing.contains(Status()), qPrintable(Status()));
+        QTRY_VERIFY2(analyzing.contains(Status()), qPrintable(Status()));
 
         m_site->pageGate.Open();
         WaitForTheEnd();
@@ -221,7 +221,8 @@ private slots:
         QTRY_COMPARE(m_site->iconGate.Waiting(), 1);
         const QStringList fetching = {Q(DownloadingText(m_site->PageUrl("/icons/news.ico"))),
                                       Q(DownloadingText(m_site->PageUrl("/blog/favicon.ico")))};
-        QVERIFY2(fetching.contains(Status()), qPrintable(Status()));
+        // The notification is posted before the download starts, but handled in its own time.
+        QTRY_VERIFY2(fetching.contains(Status()), qPrintable(Status()));
         m_site->iconGate.Open();
         WaitForTheEnd();
     }
