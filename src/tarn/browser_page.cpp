@@ -1,7 +1,6 @@
 #include "tarn/browser_page.h"
 
 #include <chrono>
-#include <thread>
 
 namespace tarn {
 
@@ -69,6 +68,8 @@ std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
         connection.Call("Target.closeTarget", {{"targetId", targetId}}, {}, COMMAND_TIMEOUT);
         return nullptr;
     }
+    // The page's load events end the waits between two looks at its ready state.
+    connection.Call("Page.enable", {}, sessionId, COMMAND_TIMEOUT);
     std::unique_ptr<BrowserPage> page(new BrowserPage(std::move(lease), targetId, sessionId));
     // A new page runs script only once its blank document has come up; a first navigation that
     // ends as a download before that would leave it without any, and never complete.
@@ -85,6 +86,7 @@ BrowserPage::~BrowserPage() {
 
 bool BrowserPage::Navigate(const std::string& url) {
     DevToolsConnection& connection = m_lease.Connection();
+    m_loadEventsSeen = connection.LoadEvents(m_sessionId);
     m_navigation =
         connection.Send("Page.navigate", {{"url", EscapeNonAsciiBytes(url)}}, m_sessionId);
     return connection.Check(m_navigation) != DevToolsConnection::ReplyState::Lost;
@@ -120,12 +122,14 @@ std::optional<std::string> BrowserPage::DocumentReadyState(std::chrono::millisec
     return StringMember(evaluation->value("result", json()), "value");
 }
 
-void BrowserPage::AwaitNavigationAnswer(std::chrono::milliseconds limit) {
+void BrowserPage::AwaitProgress(std::chrono::milliseconds limit) {
+    DevToolsConnection& connection = m_lease.Connection();
     if (m_navigation) {
-        m_lease.Connection().Await(m_navigation, limit);
-    } else {
-        std::this_thread::sleep_for(limit);
+        connection.Await(m_navigation, limit);
+        return;
     }
+    connection.AwaitLoadEvent(m_sessionId, m_loadEventsSeen, limit);
+    m_loadEventsSeen = connection.LoadEvents(m_sessionId);
 }
 
 void BrowserPage::Stop() {

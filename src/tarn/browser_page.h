@@ -34,9 +34,9 @@ public:
     // READYSTATE_UNINITIALIZED once the browser has gone.
     int ReadyState();
 
-    // Blocks for at most the limit, and only until the browser answers the navigation when that
-    // answer is still to come: the ready state can change only then.
-    void AwaitNavigationAnswer(std::chrono::milliseconds limit);
+    // Blocks for at most the limit, and only until the page may have moved on: the browser
+    // answers the navigation, or the page reports that it stopped loading.
+    void AwaitProgress(std::chrono::milliseconds limit);
 
     // Stops loading; a navigation still waiting for its server ends as aborted.
     void Stop();
@@ -55,6 +55,7 @@ private:
     std::string m_targetId;
     std::string m_sessionId;
     CommandTicket m_navigation;
+    std::uint64_t m_loadEventsSeen = 0;
 };
 
 } // namespace tarn

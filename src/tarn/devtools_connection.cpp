@@ -238,7 +238,8 @@ void DevToolsConnection::Deliver(std::string_view text) {
     }
     const auto id = message.find("id");
     if (id == message.end() || !id->is_number_integer()) {
-        return; // an event; no page asks for any
+        CountLoadEvent(message);
+        return;
     }
     std::lock_guard lock(m_mutex);
     const auto waiting = m_waiting.find(id->get<int>());
@@ -248,6 +249,31 @@ void DevToolsConnection::Deliver(std::string_view text) {
     waiting->second->m_reply = std::move(message);
     m_waiting.erase(waiting);
     m_replyArrived.notify_all();
+}
+
+void DevToolsConnection::CountLoadEvent(const nlohmann::json& event) {
+    const std::string method = event.value("method", std::string());
+    if (method != "Page.loadEventFired" && method != "Page.frameStoppedLoading") {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    ++m_loadEvents[event.value("sessionId", std::string())];
+    m_replyArrived.notify_all();
+}
+
+std::uint64_t DevToolsConnection::LoadEvents(const std::string& sessionId) const {
+    std::lock_guard lock(m_mutex);
+    const auto count = m_loadEvents.find(sessionId);
+    return count == m_loadEvents.end() ? 0 : count->second;
+}
+
+void DevToolsConnection::AwaitLoadEvent(const std::string& sessionId, std::uint64_t seen,
+                                        std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    m_replyArrived.wait_for(lock, timeout, [&] {
+        const auto count = m_loadEvents.find(sessionId);
+        return !m_connected || (count != m_loadEvents.end() && count->second > seen);
+    });
 }
 
 void DevToolsConnection::Disconnect() {

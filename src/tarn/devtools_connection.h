@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,13 @@ public:
                                        const std::string& sessionId,
                                        std::chrono::milliseconds timeout);
 
+    // How many times a page has reported that it stopped loading (load event, frame stopped).
+    std::uint64_t LoadEvents(const std::string& sessionId) const;
+    // Returns once the page reports more load events than seen, the browser goes, or the time
+    // runs out.
+    void AwaitLoadEvent(const std::string& sessionId, std::uint64_t seen,
+                        std::chrono::milliseconds timeout) const;
+
     // False once the browser has gone or the pipe has broken; it does not come back.
     bool IsConnected() const;
 
@@ -71,6 +79,7 @@ private:
     bool Write(std::string_view message);
     void ReadReplies();
     void Deliver(std::string_view message);
+    void CountLoadEvent(const nlohmann::json& event);
     void Disconnect();
 
     std::unique_ptr<ChildProcess> m_process;
@@ -84,6 +93,7 @@ private:
     bool m_connected = true;
     int m_nextId = 1;
     std::map<int, CommandTicket> m_waiting;
+    std::map<std::string, std::uint64_t, std::less<>> m_loadEvents;
 
     std::mutex m_closeMutex;
     bool m_closed = false;

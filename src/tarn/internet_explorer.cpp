@@ -68,10 +68,10 @@ bool NInternetExplorer::Wait(std::uint32_t limitMilliseconds) {
             if (!m_pBrowser->IsConnected()) {
                 return false;
             }
-            // An icon is usually complete as soon as its navigation is answered; a fixed sleep
-            // would cost every icon a whole poll.
+            // An icon is usually complete a moment after its navigation is answered; a fixed
+            // sleep would cost every icon a whole poll.
             m_clock.SleepOrWake(POLL_INTERVAL_MS, [this](std::chrono::milliseconds limit) {
-                m_pBrowser->AwaitNavigationAnswer(limit);
+                m_pBrowser->AwaitProgress(limit);
             });
         }
     } catch (...) {
