@@ -62,7 +62,7 @@ ChildRun RunOnce(const Workspace& workspace, const DemoSite& site, const std::st
                                    {"XDG_DATA_DIRS", (workspace.root / "none").string()},
                                    {"XDG_CACHE_HOME", cache.string()},
                                    {"XDG_RUNTIME_DIR", workspace.root.string()}},
-                                  cache.string());
+                                  true);
     if (run.exitCode != 0) {
         std::cerr << "run " << name << " ended with " << run.exitCode << ":\n" << run.output;
     }

@@ -1,13 +1,12 @@
 #include "run_child.h"
 
+#include "process_stats.h"
 #include "tarn/unique_fd.h"
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,73 +14,6 @@
 extern char** environ;
 
 namespace {
-
-long ProcessPssKiB(const std::filesystem::path& procEntry) {
-    std::ifstream rollup(procEntry / "smaps_rollup");
-    std::string key;
-    long value = 0;
-    while (rollup >> key) {
-        if (key == "Pss:") {
-            rollup >> value;
-            return value;
-        }
-        rollup.ignore(256, '\n');
-    }
-    return 0;
-}
-
-long BrowserPssKiB(const std::string& marker) {
-    long total = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream cmdline(entry.path() / "cmdline");
-        std::stringstream text;
-        text << cmdline.rdbuf();
-        if (text.str().find(marker) != std::string::npos &&
-            text.str().find("chromium") != std::string::npos) {
-            total += ProcessPssKiB(entry.path());
-        }
-    }
-    return total;
-}
-
-// The child's own peak resident size and CPU time so far. The figures that wait4 reports would
-// include the browser the child started and reaped.
-struct OwnUsage {
-    double peakMiB = 0;
-    double cpuSeconds = 0;
-};
-
-OwnUsage ReadOwnUsage(pid_t pid) {
-    OwnUsage usage;
-    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
-    std::ifstream status(proc / "status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) {
-            usage.peakMiB = std::stod(line.substr(6)) / 1024;
-        }
-    }
-    std::ifstream statFile(proc / "stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const std::size_t afterName = stat.rfind(')');
-    if (afterName != std::string::npos) {
-        std::istringstream fields(stat.substr(afterName + 2));
-        std::string field;
-        double ticks = 0;
-        // Fields 14 and 15 of the line, user and system time, counted after the name.
-        for (int index = 3; index <= 15 && fields >> field; ++index) {
-            if (index >= 14) {
-                ticks += std::stod(field);
-            }
-        }
-        usage.cpuSeconds = ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    return usage;
-}
 
 std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> merged;
@@ -112,8 +44,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 } // namespace
 
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& environment,
-                  const std::string& browserMarker) {
+                  const std::map<std::string, std::string>& environment, bool sampleBrowser) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -154,16 +85,19 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
             endOfOutput = count <= 0;
             run.output.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         }
-        if (const OwnUsage own = ReadOwnUsage(pid); own.peakMiB > 0) {
-            run.maxRssMiB = own.peakMiB;
-            run.cpu = std::chrono::duration<double>(own.cpuSeconds);
+        // Read from the running child: what wait4 reports would include the browser it
+        // started and reaped.
+        if (const double peak = PeakResidentMiB(pid); peak > 0) {
+            run.maxRssMiB = peak;
+        }
+        if (const std::optional<ProcessStat> stat = ReadProcessStat(pid)) {
+            run.cpu = std::chrono::duration<double>(stat->cpuSeconds);
         }
         // The browser's processes are many; a look at them now and then is enough.
-        if (!browserMarker.empty() &&
+        if (sampleBrowser &&
             std::chrono::steady_clock::now() - lastBrowserSample > std::chrono::milliseconds(250)) {
             lastBrowserSample = std::chrono::steady_clock::now();
-            run.peakBrowserPssMiB = std::max(
-                run.peakBrowserPssMiB, static_cast<double>(BrowserPssKiB(browserMarker)) / 1024);
+            run.peakBrowserPssMiB = std::max(run.peakBrowserPssMiB, ChildGroupPssMiB(pid));
         }
         // Reaped by itself rather than at the end of its output: a browser it started could
         // hold the pipe open for a moment longer.

@@ -18,8 +18,7 @@ struct ChildRun {
 };
 
 // Runs the program with the arguments and extra environment, stdout captured, stdin empty.
-// While it runs, the proportional set size of processes whose command line holds
-// browserMarker is sampled (an empty marker samples nothing).
+// With sampleBrowser, the PSS of the browser tree it starts is sampled while it runs.
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment,
-                  const std::string& browserMarker = {});
+                  bool sampleBrowser = false);

@@ -4,6 +4,7 @@
 //
 //   qelvari-browser-benchmark [navigations]
 
+#include "process_stats.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "tarn/browser_lease.h"
@@ -15,11 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -47,70 +45,6 @@ void ServeIcons(test::LocalHttpServer& server) {
 
 std::string IconUrl(const test::LocalHttpServer& server, int number) {
     return server.Url("/icon" + std::to_string(number) + ".ico");
-}
-
-struct ProcessStatus {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-};
-
-std::vector<ProcessStatus> Processes() {
-    std::vector<ProcessStatus> processes;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        const std::size_t nameEnd = std::getline(stat, line) ? line.rfind(')') : std::string::npos;
-        if (nameEnd == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(line.substr(nameEnd + 1));
-        char state = 0;
-        ProcessStatus status;
-        status.pid = static_cast<pid_t>(std::stol(name));
-        if (fields >> state >> status.parent >> status.group) {
-            processes.push_back(status);
-        }
-    }
-    return processes;
-}
-
-long PssKibibytes(pid_t pid) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    long value = 0;
-    while (rollup >> key) {
-        if (key == "Pss:" && rollup >> value) {
-            return value;
-        }
-        rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-// The PSS of every process in the browser's group; the browser is our only child.
-double BrowserTreePssMebibytes(int& processCount) {
-    const std::vector<ProcessStatus> processes = Processes();
-    pid_t browser = 0;
-    for (const ProcessStatus& process : processes) {
-        if (process.parent == ::getpid()) {
-            browser = process.pid;
-        }
-    }
-    long total = 0;
-    processCount = 0;
-    for (const ProcessStatus& process : processes) {
-        if (browser != 0 && process.group == browser) {
-            total += PssKibibytes(process.pid);
-            ++processCount;
-        }
-    }
-    return static_cast<double>(total) / 1024.0;
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -207,7 +141,7 @@ void MeasureMemory(const test::LocalHttpServer& server) {
         // Lets the renderers settle after their loads.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         int processes = 0;
-        const double pss = BrowserTreePssMebibytes(processes);
+        const double pss = ChildGroupPssMiB(::getpid(), &processes);
         std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %d processes\n", pages,
                     pss, processes);
     }
