@@ -1,13 +1,12 @@
 #include "browser/browser_fixture.h"
 
+#include "process_stats.h"
 #include "tarn/browser_command.h"
 #include "tarn/unique_fd.h"
 
 #include <arpa/inet.h>
 #include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -16,39 +15,13 @@ namespace test {
 
 namespace {
 
-struct ProcessStatus {
-    char state = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-};
-
-bool ReadProcessStatus(const std::filesystem::path& statFile, ProcessStatus& status) {
-    std::ifstream stream(statFile);
-    std::string line;
-    if (!std::getline(stream, line)) {
-        return false;
-    }
-    // The command name in parentheses may hold blanks; the fields after it do not.
-    const std::size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos) {
-        return false;
-    }
-    std::istringstream fields(line.substr(nameEnd + 1));
-    return static_cast<bool>(fields >> status.state >> status.parent >> status.group);
-}
-
+// The processes of which the predicate holds.
 template <typename Predicate>
 std::vector<pid_t> ProcessesWhere(Predicate predicate) {
     std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        ProcessStatus status;
-        if (ReadProcessStatus(entry.path() / "stat", status) && predicate(status)) {
-            found.push_back(static_cast<pid_t>(std::stol(name)));
+    for (const ProcessStat& process : ListProcesses()) {
+        if (predicate(process)) {
+            found.push_back(process.pid);
         }
     }
     return found;
@@ -56,20 +29,10 @@ std::vector<pid_t> ProcessesWhere(Predicate predicate) {
 
 } // namespace
 
-void Gate::Open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_opened.notify_all();
-}
-
-void Gate::Pass() {
-    std::unique_lock lock(m_mutex);
-    m_opened.wait(lock, [this] { return m_open; });
-}
-
 BrowserTest::BrowserTest()
     : m_homeVariable("HOME", m_home.Path().string()),
       m_cacheHomeVariable("XDG_CACHE_HOME", (m_home / ".cache").string()) {
+    m_silence.HoldAfter(0);
     m_server.Server().Get(
         R"(/icon(\d+)\.ico)", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Cache-Control", "max-age=86400");
@@ -119,14 +82,14 @@ bool BrowserTest::DiskCacheHolds(const std::string& text, std::chrono::milliseco
 
 std::vector<pid_t> ChildProcesses() {
     const pid_t self = ::getpid();
-    return ProcessesWhere([self](const ProcessStatus& status) { return status.parent == self; });
+    return ProcessesWhere([self](const ProcessStat& status) { return status.parent == self; });
 }
 
 bool ProcessGroupEnds(pid_t group, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         // Killed helpers stay zombies until whoever adopted them reaps them.
-        if (ProcessesWhere([group](const ProcessStatus& status) {
+        if (ProcessesWhere([group](const ProcessStat& status) {
                 return status.group == group && status.state != 'Z';
             }).empty()) {
             return true;

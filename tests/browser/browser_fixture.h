@@ -1,30 +1,17 @@
 #pragma once
 
+#include "support/gate.h"
 #include "support/local_http_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace test {
-
-// Holds requests back until it is opened.
-class Gate {
-public:
-    void Open();
-    void Pass();
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 // A home and a browser profile of the test's own (ctest runs tests side by side) and a local
 // server with icons at /iconN.ico, an icon at /download.ico served as a file to save, and a page

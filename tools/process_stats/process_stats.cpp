@@ -27,11 +27,10 @@ std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
     std::istringstream fields(line.substr(nameEnd + 1));
     ProcessStat stat;
     stat.pid = pid;
-    char state = 0;
     long skipped = 0;
     double userTicks = 0;
     double systemTicks = 0;
-    fields >> state >> stat.parent >> stat.group;
+    fields >> stat.state >> stat.parent >> stat.group;
     for (int field = 6; field <= 13; ++field) { // session to cmajflt
         fields >> skipped;
     }

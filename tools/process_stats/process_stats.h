@@ -8,6 +8,7 @@
 
 struct ProcessStat {
     pid_t pid = 0;
+    char state = 0; // 'Z' for a zombie
     pid_t parent = 0;
     pid_t group = 0;
     double cpuSeconds = 0; // user and system time so far
