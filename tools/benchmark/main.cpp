@@ -118,8 +118,8 @@ int main(int argc, char** argv) try {
 
     std::printf("%d favorites naming %d icon URLs, %d ms per response\n\n", options.favorites,
                 options.sites, options.latencyMs);
-    std::printf("%8s %9s %9s %6s %10s %12s %10s %14s\n", "connect", "wall s", "ideal s", "ratio",
-                "fav/s", "program MiB", "CPU s", "browser MiB");
+    std::printf("%8s %9s %9s %6s %10s %12s %10s %14s %14s\n", "connect", "wall s", "ideal s",
+                "ratio", "fav/s", "program MiB", "CPU s", "browser MiB", "browser CPU s");
     const DemoTreeOptions spread{options.favorites, options.sites, false, true};
     for (const int connect : options.connects) {
         const ChildRun run =
@@ -127,10 +127,10 @@ int main(int argc, char** argv) try {
         // Each page once, each distinct icon twice (the download and the browser's fetch).
         const double ideal =
             (options.favorites + 2.0 * options.sites) * options.latencyMs / 1000.0 / connect;
-        std::printf("%8d %9.2f %9.2f %6.2f %10.1f %12.1f %10.2f %14.1f\n", connect,
+        std::printf("%8d %9.2f %9.2f %6.2f %10.1f %12.1f %10.2f %14.1f %14.2f\n", connect,
                     run.wall.count(), ideal, run.wall.count() / ideal,
                     options.favorites / run.wall.count(), run.maxRssMiB, run.cpu.count(),
-                    run.peakBrowserPssMiB);
+                    run.peakBrowserPssMiB, run.browserCpu.count());
     }
 
     // Every icon already in the run's cache after the first favorite: the program's own cost.

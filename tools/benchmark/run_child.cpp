@@ -78,6 +78,7 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
     bool endOfOutput = false;
     int status = 0;
     auto lastBrowserSample = start - std::chrono::hours(1);
+    std::map<pid_t, double> browserCpuSeconds;
     for (;;) {
         pollfd readable{readEnd.Get(), POLLIN, 0};
         if (::poll(&readable, endOfOutput ? 0 : 1, 20) > 0) {
@@ -98,6 +99,9 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
             std::chrono::steady_clock::now() - lastBrowserSample > std::chrono::milliseconds(250)) {
             lastBrowserSample = std::chrono::steady_clock::now();
             run.peakBrowserPssMiB = std::max(run.peakBrowserPssMiB, ChildGroupPssMiB(pid));
+            for (const ProcessStat& process : ChildGroup(pid)) {
+                browserCpuSeconds[process.pid] = process.cpuSeconds;
+            }
         }
         // Reaped by itself rather than at the end of its output: a browser it started could
         // hold the pipe open for a moment longer.
@@ -111,6 +115,9 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
         run.output.append(buffer, static_cast<std::size_t>(count));
     }
     run.wall = std::chrono::steady_clock::now() - start;
+    for (const auto& [browserPid, seconds] : browserCpuSeconds) {
+        run.browserCpu += std::chrono::duration<double>(seconds);
+    }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

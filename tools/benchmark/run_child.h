@@ -14,11 +14,14 @@ struct ChildRun {
     // The program itself, without the processes it started, sampled until it ended.
     std::chrono::duration<double> cpu{}; // user and system time
     double maxRssMiB = 0;
-    double peakBrowserPssMiB = 0; // the browser tree it started, sampled while it ran
+    // The browser tree it started, sampled while it ran: the CPU time of a process is its last
+    // sample's.
+    double peakBrowserPssMiB = 0;
+    std::chrono::duration<double> browserCpu{};
 };
 
 // Runs the program with the arguments and extra environment, stdout captured, stdin empty.
-// With sampleBrowser, the PSS of the browser tree it starts is sampled while it runs.
+// With sampleBrowser, the PSS and CPU time of the browser tree it starts are sampled while it runs.
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment,
                   bool sampleBrowser = false);

@@ -1,6 +1,7 @@
 // Measures the invisible browser against a server on 127.0.0.1: how long the browser takes to
-// start, how long one icon navigation takes, and how much memory (PSS) the browser's process
-// tree holds with a number of pages. Its profile lives in a temporary folder.
+// start, how long one icon navigation takes, how many navigations it sustains with several pages
+// at once and at what CPU cost, and how much memory (PSS) the browser's process tree holds with a
+// number of pages. Its profile lives in a temporary folder.
 //
 //   qelvari-browser-benchmark [navigations]
 
@@ -12,6 +13,7 @@
 #include "tarn/internet_explorer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@ using Seconds = std::chrono::duration<double>;
 constexpr int STARTS = 5;
 constexpr std::uint32_t WAIT_LIMIT_MS = 30000;
 constexpr int PAGE_COUNTS[] = {4, 16};
+constexpr int THROUGHPUT_PAGES[] = {1, 4, 16};
 
 // Serves /iconN.ico, an icon-sized body.
 void ServeIcons(test::LocalHttpServer& server) {
@@ -128,6 +131,57 @@ void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigatio
     Report("one icon navigation, browser only", seconds);
 }
 
+double BrowserCpuSeconds() {
+    double seconds = 0;
+    for (const ProcessStat& process : ChildGroup(::getpid())) {
+        seconds += process.cpuSeconds;
+    }
+    return seconds;
+}
+
+// What one browser sustains: pages navigating at the same time, each from one thread, as the
+// workers do. The icons come without delay, so the figures are the browser's own.
+void MeasureThroughput(const test::LocalHttpServer& server, int navigations) {
+    int firstIcon = 2000;
+    for (const int pages : THROUGHPUT_PAGES) {
+        std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
+        for (int page = 0; page < pages; ++page) {
+            auto& browser = browsers.emplace_back(std::make_unique<tarn::NInternetExplorer>(false));
+            if (!browser->Create(false)) {
+                throw std::runtime_error("no page can be opened");
+            }
+        }
+        // Lets the new pages' renderers settle first.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::atomic<int> next{0};
+        std::atomic<bool> failed{false};
+        const double cpuBefore = BrowserCpuSeconds();
+        const auto start = Clock::now();
+        {
+            std::vector<std::jthread> threads;
+            for (auto& browser : browsers) {
+                threads.emplace_back([&, page = browser.get()] {
+                    for (int number = next++; number < navigations; number = next++) {
+                        if (!page->Navigate(IconUrl(server, firstIcon + number)) ||
+                            !page->Wait(WAIT_LIMIT_MS)) {
+                            failed = true;
+                        }
+                    }
+                });
+            }
+        }
+        const double wall = Seconds(Clock::now() - start).count();
+        const double cpu = BrowserCpuSeconds() - cpuBefore;
+        if (failed) {
+            throw std::runtime_error("an icon navigation did not complete");
+        }
+        std::printf("%2d %s at once: %5.1f navigations/s, browser CPU %.0f ms per navigation\n",
+                    pages, pages == 1 ? "page " : "pages", navigations / wall,
+                    cpu * 1000 / navigations);
+        firstIcon += navigations;
+    }
+}
+
 void MeasureMemory(const test::LocalHttpServer& server) {
     for (const int pages : PAGE_COUNTS) {
         std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
@@ -159,6 +213,7 @@ int main(int argc, char** argv) {
         MeasureStart();
         MeasureNavigation(server, navigations);
         MeasureBrowserNavigation(server, navigations);
+        MeasureThroughput(server, 2 * navigations);
         MeasureMemory(server);
         return 0;
     } catch (const std::exception& error) {

@@ -79,24 +79,28 @@ double PeakResidentMiB(pid_t pid) {
     return 0;
 }
 
-double ChildGroupPssMiB(pid_t parent, int* processCount) {
-    const std::vector<ProcessStat> processes = ListProcesses();
+std::vector<ProcessStat> ChildGroup(pid_t parent) {
+    std::vector<ProcessStat> processes = ListProcesses();
     pid_t leader = 0;
     for (const ProcessStat& process : processes) {
         if (process.parent == parent && process.group == process.pid) {
             leader = process.pid;
         }
     }
+    std::erase_if(processes, [leader](const ProcessStat& process) {
+        return leader == 0 || process.group != leader;
+    });
+    return processes;
+}
+
+double ChildGroupPssMiB(pid_t parent, int* processCount) {
+    const std::vector<ProcessStat> group = ChildGroup(parent);
     long total = 0;
-    int count = 0;
-    for (const ProcessStat& process : processes) {
-        if (leader != 0 && process.group == leader) {
-            total += PssKiB(process.pid);
-            ++count;
-        }
+    for (const ProcessStat& process : group) {
+        total += PssKiB(process.pid);
     }
     if (processCount != nullptr) {
-        *processCount = count;
+        *processCount = static_cast<int>(group.size());
     }
     return static_cast<double>(total) / 1024;
 }

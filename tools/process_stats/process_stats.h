@@ -23,6 +23,9 @@ long PssKiB(pid_t pid);
 // Peak resident size in MiB so far; 0 for a process that has gone or been reaped.
 double PeakResidentMiB(pid_t pid);
 
-// The PSS, in MiB, of the process group led by a child of parent: the tree of a browser that
-// parent started in its own session. processCount, when given, receives its size.
+// The processes of the group led by a child of parent: the tree of a browser that parent started
+// in its own session.
+std::vector<ProcessStat> ChildGroup(pid_t parent);
+
+// The PSS, in MiB, of that group. processCount, when given, receives its size.
 double ChildGroupPssMiB(pid_t parent, int* processCount = nullptr);
