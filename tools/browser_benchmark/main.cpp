@@ -131,6 +131,22 @@ void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigatio
     Report("one icon navigation, browser only", seconds);
 }
 
+// Pages in one browser, as the workers of a run open them.
+std::vector<std::unique_ptr<tarn::NInternetExplorer>> OpenPages(int count) {
+    std::vector<std::unique_ptr<tarn::NInternetExplorer>> pages;
+    for (int page = 0; page < count; ++page) {
+        if (!pages.emplace_back(std::make_unique<tarn::NInternetExplorer>(false))->Create(false)) {
+            throw std::runtime_error("no page can be opened");
+        }
+    }
+    return pages;
+}
+
+// The renderers work on for a while after a page opens or loads.
+void SettleRenderers() {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
 double BrowserCpuSeconds() {
     double seconds = 0;
     for (const ProcessStat& process : ChildGroup(::getpid())) {
@@ -144,15 +160,8 @@ double BrowserCpuSeconds() {
 void MeasureThroughput(const test::LocalHttpServer& server, int navigations) {
     int firstIcon = 2000;
     for (const int pages : THROUGHPUT_PAGES) {
-        std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
-        for (int page = 0; page < pages; ++page) {
-            auto& browser = browsers.emplace_back(std::make_unique<tarn::NInternetExplorer>(false));
-            if (!browser->Create(false)) {
-                throw std::runtime_error("no page can be opened");
-            }
-        }
-        // Lets the new pages' renderers settle first.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers = OpenPages(pages);
+        SettleRenderers();
         std::atomic<int> next{0};
         std::atomic<bool> failed{false};
         const double cpuBefore = BrowserCpuSeconds();
@@ -184,16 +193,14 @@ void MeasureThroughput(const test::LocalHttpServer& server, int navigations) {
 
 void MeasureMemory(const test::LocalHttpServer& server) {
     for (const int pages : PAGE_COUNTS) {
-        std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers;
-        for (int page = 0; page < pages; ++page) {
-            auto& browser = browsers.emplace_back(std::make_unique<tarn::NInternetExplorer>(false));
-            if (!browser->Create(false) || !browser->Navigate(IconUrl(server, 1000 + page)) ||
-                !browser->Wait(WAIT_LIMIT_MS)) {
+        const std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers = OpenPages(pages);
+        int number = 1000;
+        for (const auto& browser : browsers) {
+            if (!browser->Navigate(IconUrl(server, number++)) || !browser->Wait(WAIT_LIMIT_MS)) {
                 throw std::runtime_error("a page did not load");
             }
         }
-        // Lets the renderers settle after their loads.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        SettleRenderers();
         int processes = 0;
         const double pss = ChildGroupPssMiB(::getpid(), &processes);
         std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %d processes\n", pages,
