@@ -98,8 +98,9 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
         if (sampleBrowser &&
             std::chrono::steady_clock::now() - lastBrowserSample > std::chrono::milliseconds(250)) {
             lastBrowserSample = std::chrono::steady_clock::now();
-            run.peakBrowserPssMiB = std::max(run.peakBrowserPssMiB, ChildGroupPssMiB(pid));
-            for (const ProcessStat& process : ChildGroup(pid)) {
+            const std::vector<ProcessStat> browser = ChildGroup(pid);
+            run.peakBrowserPssMiB = std::max(run.peakBrowserPssMiB, PssMiB(browser));
+            for (const ProcessStat& process : browser) {
                 browserCpuSeconds[process.pid] = process.cpuSeconds;
             }
         }

@@ -201,10 +201,9 @@ void MeasureMemory(const test::LocalHttpServer& server) {
             }
         }
         SettleRenderers();
-        int processes = 0;
-        const double pss = ChildGroupPssMiB(::getpid(), &processes);
-        std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %d processes\n", pages,
-                    pss, processes);
+        const std::vector<ProcessStat> browser = ChildGroup(::getpid());
+        std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %zu processes\n", pages,
+                    PssMiB(browser), browser.size());
     }
 }
 

@@ -93,14 +93,10 @@ std::vector<ProcessStat> ChildGroup(pid_t parent) {
     return processes;
 }
 
-double ChildGroupPssMiB(pid_t parent, int* processCount) {
-    const std::vector<ProcessStat> group = ChildGroup(parent);
+double PssMiB(const std::vector<ProcessStat>& processes) {
     long total = 0;
-    for (const ProcessStat& process : group) {
+    for (const ProcessStat& process : processes) {
         total += PssKiB(process.pid);
-    }
-    if (processCount != nullptr) {
-        *processCount = static_cast<int>(group.size());
     }
     return static_cast<double>(total) / 1024;
 }

@@ -27,5 +27,5 @@ double PeakResidentMiB(pid_t pid);
 // in its own session.
 std::vector<ProcessStat> ChildGroup(pid_t parent);
 
-// The PSS, in MiB, of that group. processCount, when given, receives its size.
-double ChildGroupPssMiB(pid_t parent, int* processCount = nullptr);
+// The PSS of the processes together, in MiB.
+double PssMiB(const std::vector<ProcessStat>& processes);
