@@ -165,7 +165,9 @@ void CQelvariDlg::OnOK() {
     if (RefuseCloseWhileRunning()) {
         return;
     }
-    m_settings.Save(m_settingsFile);
+    if (!SaveOrWarnOnce()) {
+        return;
+    }
     EndDialog(IDOK);
 }
 
@@ -187,6 +189,20 @@ bool CQelvariDlg::RefuseCloseWhileRunning() {
     tarn::ShowMessageBox(this, LoadResString(IDS_CANNOT_CLOSE_WHILE_RUNNING),
                          tarn::MessageIcon::None);
     return true;
+}
+
+bool CQelvariDlg::SaveOrWarnOnce() {
+    const std::error_code error = m_settings.Save(m_settingsFile);
+    if (!error || m_bSaveFailureShown) {
+        return true;
+    }
+    m_bSaveFailureShown = true;
+    tarn::ShowMessageBox(this,
+                         std::string(LoadResString(IDS_SETTINGS_NOT_SAVED)) + "\n" +
+                             m_settingsFile.string() + "\n" + error.message() + "\n\n" +
+                             std::string(LoadResString(IDS_CLOSE_AGAIN_WITHOUT_SAVING)),
+                         tarn::MessageIcon::Warning);
+    return false;
 }
 
 void CQelvariDlg::customEvent(QEvent* event) {

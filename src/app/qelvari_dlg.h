@@ -62,6 +62,9 @@ private:
     bool IsJobRunning() const;
     // Refuses to close while the job runs; the user is told to abort it first.
     bool RefuseCloseWhileRunning();
+    // Saves the settings; on failure tells the user the file and the reason and returns false,
+    // once: after that message the window may close without them.
+    bool SaveOrWarnOnce();
     void SetStatusText(std::string_view text);
     // The position brought into the bar's range, which is where the bar shows it.
     void SetProgressPos(int pos);
@@ -80,6 +83,7 @@ private:
     FaviconSettings m_settings;
     JobServices m_services;
     std::filesystem::path m_settingsFile;
+    bool m_bSaveFailureShown = false;
     // Last, so that its threads are gone before anything they report to.
     std::unique_ptr<NFaviconExchange> m_pExchange;
 };

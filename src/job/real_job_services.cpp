@@ -4,6 +4,7 @@
 #include "net/find_favicon_url.h"
 #include "tarn/internet_explorer.h"
 #include "tarn/module_path.h"
+#include "tarn/program_file.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ JobServices RealJobServices() {
     services.downloadFavicon = DownloadFavicon;
     services.createBrowser = [] { return std::make_unique<HeadlessBrowser>(); };
     services.now = [] { return std::time(nullptr); };
-    services.logFile = tarn::GetModulePathWithExtension(".log");
+    services.logFile = tarn::LocateProgramFile(tarn::GetModulePathWithExtension(".log"),
+                                               tarn::UserFileKind::State);
     return services;
 }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr unsigned FIRST_ID = IDS_SELECT_TARGET_FOLDER;
 
-constexpr std::array<std::string_view, 18> TEXTS = {
+constexpr std::array<std::string_view, 21> TEXTS = {
     "処理対象とするフォルダを選択してください。",
     "既定のお気に入りフォルダを対象と",
     "対象とするフォルダを指定",
@@ -25,6 +25,9 @@ constexpr std::array<std::string_view, 18> TEXTS = {
     "指定されたフォルダにお気に入りがありません。",
     "アイコンの出力先を指定してください。",
     "このフォルダにアイコンを保存",
+    "設定を保存できませんでした。",
+    "もう一度閉じるボタンを押すと、設定を保存せずに閉じます。",
+    "フォルダに改行を含めることはできません。",
 };
 
 } // namespace

@@ -21,6 +21,9 @@ inline constexpr unsigned IDS_SUMMARY_ANALYZE_FOUND = 1014;
 inline constexpr unsigned IDS_NO_FAVORITES = 1015;
 inline constexpr unsigned IDS_SELECT_OUTPUT_FOLDER = 1016;
 inline constexpr unsigned IDS_SUMMARY_OUTPUT_FOLDER = 1017;
+inline constexpr unsigned IDS_SETTINGS_NOT_SAVED = 1018;
+inline constexpr unsigned IDS_CLOSE_AGAIN_WITHOUT_SAVING = 1019;
+inline constexpr unsigned IDS_FOLDER_LINE_BREAK = 1020;
 
 // The text of a string-table entry; empty for an id the table does not hold.
 std::string_view LoadResString(unsigned id);

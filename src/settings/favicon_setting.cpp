@@ -13,6 +13,17 @@ namespace {
 // Room for the longest folder the settings file keeps, counted in bytes.
 constexpr std::size_t FOLDER_MAX_BYTES = 256;
 
+bool FolderText(tarn::DataExchange& dx, int id, std::string& folder) {
+    if (!dx.Text(id, folder, FOLDER_MAX_BYTES)) {
+        return false;
+    }
+    // The settings file keeps one value per line, so such a folder could never be saved.
+    if (dx.IsSaving() && folder.find_first_of("\r\n") != std::string::npos) {
+        return dx.Fail(id, LoadResString(IDS_FOLDER_LINE_BREAK));
+    }
+    return true;
+}
+
 } // namespace
 
 CFaviconSetting::CFaviconSetting(QWidget* parent) : NDialog(SettingsDialogTemplate(), parent) {
@@ -44,7 +55,7 @@ bool CFaviconSetting::DoDataExchange(tarn::DataExchange& dx) {
     dx.Check(IDC_DEFAULT_FOLDER, record.DefaultFolder);
     dx.Check(IDC_SAVE_FAVICON_URL, record.SaveFaviconURL);
     dx.Check(IDC_USE_USER_FOLDER, record.UseUserFolder);
-    if (!dx.Text(IDC_USER_FOLDER, record.UserFolder, FOLDER_MAX_BYTES) ||
+    if (!FolderText(dx, IDC_USER_FOLDER, record.UserFolder) ||
         !dx.Number(IDC_CONNECT, record.Connect, FaviconSettings::MIN_CONNECT,
                    FaviconSettings::MAX_CONNECT) ||
         !dx.Number(IDC_TIMEOUT, record.Timeout, FaviconSettings::MIN_TIMEOUT,
@@ -54,7 +65,7 @@ bool CFaviconSetting::DoDataExchange(tarn::DataExchange& dx) {
     dx.Check(IDC_CREATE_LOG, record.CreateLog);
     dx.Check(IDC_ANALYZE_FOUND, record.AnalyzeFound);
     dx.Check(IDC_USE_OUTPUT_FOLDER, record.UseOutputFolder);
-    if (!dx.Text(IDC_OUTPUT_FOLDER, record.OutputFolder, FOLDER_MAX_BYTES)) {
+    if (!FolderText(dx, IDC_OUTPUT_FOLDER, record.OutputFolder)) {
         return false;
     }
     if (dx.IsSaving() && record.DefaultFolder == 0 && record.UseUserFolder == 0) {

@@ -2,10 +2,12 @@
 
 #include "tarn/module_path.h"
 #include "tarn/private_profile.h"
+#include "tarn/program_file.h"
 #include "tarn/special_folder.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -33,6 +35,16 @@ std::string FlagText(std::int32_t flag) {
     return flag != 0 ? "1" : "0";
 }
 
+// Blanks around a folder, or quotes that belong to it, would be lost on reading it back unless
+// the whole value is quoted.
+std::string FolderText(const std::string& folder) {
+    const bool needsQuotes =
+        !folder.empty() && (folder.front() == ' ' || folder.front() == '\t' ||
+                            folder.back() == ' ' || folder.back() == '\t' ||
+                            (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"'));
+    return needsQuotes ? '"' + folder + '"' : folder;
+}
+
 } // namespace
 
 FaviconSettings FaviconSettings::Defaults() {
@@ -45,7 +57,8 @@ FaviconSettings FaviconSettings::Defaults() {
 }
 
 std::filesystem::path FaviconSettings::DefaultFile() {
-    return tarn::GetModulePathWithExtension(".ini");
+    return tarn::LocateProgramFile(tarn::GetModulePathWithExtension(".ini"),
+                                   tarn::UserFileKind::Config);
 }
 
 void FaviconSettings::Load(const std::filesystem::path& file) {
@@ -66,21 +79,26 @@ void FaviconSettings::Load(const std::filesystem::path& file) {
     Timeout = LoadNumber("Timeout", defaults.Timeout, MIN_TIMEOUT, MAX_TIMEOUT, file);
 }
 
-void FaviconSettings::Save(const std::filesystem::path& file) const {
+std::error_code FaviconSettings::Save(const std::filesystem::path& file) const {
     const tarn::ProfileValues values = {
         {"DefaultFolder", FlagText(DefaultFolder)},
         {"UseUserFolder", FlagText(UseUserFolder)},
-        {"UserFolder", UserFolder},
+        {"UserFolder", FolderText(UserFolder)},
         {"AnalyzeFound", FlagText(AnalyzeFound)},
         {"SaveFaviconURL", FlagText(SaveFaviconURL)},
         {"AnalyzeHtml", FlagText(AnalyzeHtml)},
         {"CreateLog", FlagText(CreateLog)},
         {"UseOutputFolder", FlagText(UseOutputFolder)},
-        {"OutputFolder", OutputFolder},
+        {"OutputFolder", FolderText(OutputFolder)},
         {"Connect", std::to_string(Connect)},
         {"Timeout", std::to_string(Timeout)},
     };
-    tarn::WritePrivateProfileValues(SECTION, values, file);
+    errno = 0;
+    if (tarn::WritePrivateProfileValues(SECTION, values, file)) {
+        return {};
+    }
+    // Only a value the format cannot hold (a line break) fails without a system error.
+    return std::error_code(errno != 0 ? errno : EINVAL, std::system_category());
 }
 
 bool FaviconSettings::GetDefaultFavoritesFolder(std::string& path) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-// The user's choices for a collection run, kept in the settings file beside the executable.
+// The user's choices for a collection run, kept in the settings file beside the executable (or,
+// for an installed program, in the user's configuration folder).
 // Flags are tested for zero or non-zero only; a new record is all zero and empty and means
 // something only once loaded or copied from a loaded one.
 struct FaviconSettings {
@@ -30,16 +32,17 @@ struct FaviconSettings {
     // a shortcut analysed again, 4 connections, 10 seconds.
     static FaviconSettings Defaults();
 
-    // The settings file: the executable's path with the extension ".ini".
+    // The settings file: the executable's path with the extension ".ini" while the program's
+    // folder is writable, else qelvari.ini in $XDG_CONFIG_HOME/qelvari.
     static std::filesystem::path DefaultFile();
 
     // Fills the record from the file; a missing file or key gives that key's default.
     void Load() { Load(DefaultFile()); }
     void Load(const std::filesystem::path& file);
 
-    // Writes all eleven keys; a failed write is silent and leaves the old file whole.
-    void Save() const { Save(DefaultFile()); }
-    void Save(const std::filesystem::path& file) const;
+    // Writes all eleven keys; a failed write leaves the old file whole and returns the reason.
+    std::error_code Save() const { return Save(DefaultFile()); }
+    std::error_code Save(const std::filesystem::path& file) const;
 
     // The current user's Favorites folder; false, with path unchanged, when there is none.
     static bool GetDefaultFavoritesFolder(std::string& path);

@@ -1,5 +1,6 @@
 #include "res/string_table.h"
 #include "settings/favicon_settings.h"
+#include "tarn/special_folder.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ std::string QuotedFolder(const std::string& folder) {
 void FaviconSettings::BuildSettingsSummary(std::vector<std::string>& lines) const {
     lines.push_back(FlagLine(IDS_SUMMARY_DEFAULT_FOLDER, DefaultFolder));
     if (DefaultFolder != 0) {
-        // A failed look-up shows empty quotes: there is no folder to name.
+        // A folder not made yet is still where the run will look, so it is named all the same.
         std::string favorites;
-        GetDefaultFavoritesFolder(favorites);
+        if (!GetDefaultFavoritesFolder(favorites)) {
+            favorites = tarn::UserFavoritesFolder();
+        }
         lines.push_back(QuotedFolder(favorites));
     }
     lines.push_back(FlagLine(IDS_SUMMARY_USER_FOLDER, UseUserFolder));

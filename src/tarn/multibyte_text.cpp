@@ -39,6 +39,21 @@ void AppendSeparatorIfMissing(std::string& text, char separator, CodePage codePa
     }
 }
 
+void TruncateAtCharBoundary(std::string& text, std::size_t maxBytes, CodePage codePage) {
+    if (text.size() <= maxBytes) {
+        return;
+    }
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + CharLength(text, end, codePage);
+        if (next > maxBytes) {
+            break;
+        }
+        end = next;
+    }
+    text.resize(end);
+}
+
 std::string ToUpperAscii(std::string_view text, CodePage codePage) {
     return FoldAscii(text, codePage, [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

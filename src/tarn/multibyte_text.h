@@ -14,6 +14,10 @@ namespace tarn {
 void AppendSeparatorIfMissing(std::string& text, char separator,
                               CodePage codePage = ActiveCodePage());
 
+// Cuts the text to at most maxBytes bytes, dropping a character that would not fit whole.
+void TruncateAtCharBoundary(std::string& text, std::size_t maxBytes,
+                            CodePage codePage = ActiveCodePage());
+
 // Case folding of the ASCII letters only; bytes of multibyte characters are never touched.
 std::string ToUpperAscii(std::string_view text, CodePage codePage = ActiveCodePage());
 std::string ToLowerAscii(std::string_view text, CodePage codePage = ActiveCodePage());

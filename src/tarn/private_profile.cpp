@@ -1,6 +1,7 @@
 #include "tarn/private_profile.h"
 
 #include "tarn/atomic_file.h"
+#include "tarn/multibyte_text.h"
 #include "tarn/profile_document.h"
 
 #include <optional>
@@ -15,9 +16,13 @@ std::optional<std::string> ReadValue(std::string_view section, std::string_view 
     if (!document) {
         return std::nullopt;
     }
-    const std::optional<std::string_view> value = document->Find(section, key);
+    std::optional<std::string_view> value = document->Find(section, key);
     if (!value) {
         return std::nullopt;
+    }
+    // A value may be quoted to keep its blanks; the quotes are not part of it.
+    if (value->size() >= 2 && value->front() == '"' && value->back() == '"') {
+        value = value->substr(1, value->size() - 2);
     }
     return std::string(*value);
 }
@@ -45,9 +50,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
         return {};
     }
     std::string value = ReadValue(section, key, file).value_or(std::string(defaultValue));
-    if (value.size() > bufferSize - 1) {
-        value.resize(bufferSize - 1);
-    }
+    // Never half a character, which a later write would store as broken text.
+    TruncateAtCharBoundary(value, bufferSize - 1);
     return value;
 }
 

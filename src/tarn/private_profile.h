@@ -12,8 +12,9 @@ namespace tarn {
 
 // The private-profile operations of INI files: settings and Internet shortcut files.
 
-// The key's value, or the default when the key (or the file) is missing, cut to bufferSize - 1
-// bytes as a buffer of that size would hold it. An unreadable file reads as missing.
+// The key's value without a pair of double quotes around it, or the default when the key (or
+// the file) is missing, cut to at most bufferSize - 1 bytes as a buffer of that size would hold
+// it, at a character boundary. An unreadable file reads as missing.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize,
                                     const std::filesystem::path& file);

@@ -41,17 +41,21 @@ bool GetSpecialFolderPath(int folderId, std::string& path) {
         return FindFavoritesInDataDirs(path);
     }
     if (folderId == CSIDL_FAVORITES) {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0') {
-            return false;
-        }
-        std::string candidate = std::string(home) + "/Favorites";
-        if (IsDirectory(candidate)) {
+        std::string candidate = UserFavoritesFolder();
+        if (!candidate.empty() && IsDirectory(candidate)) {
             path = std::move(candidate);
             return true;
         }
     }
     return false;
+}
+
+std::string UserFavoritesFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        return {};
+    }
+    return std::string(home) + "/Favorites";
 }
 
 } // namespace tarn

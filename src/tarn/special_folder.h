@@ -13,4 +13,8 @@ inline constexpr int CSIDL_COMMON_FAVORITES = 31;
 // is not an existing directory fails the look-up, which then leaves path unchanged.
 bool GetSpecialFolderPath(int folderId, std::string& path);
 
+// Where the current user's Favorites are looked for, whether the folder exists yet or not; empty
+// without $HOME.
+std::string UserFavoritesFolder();
+
 } // namespace tarn

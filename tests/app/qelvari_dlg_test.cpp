@@ -9,6 +9,7 @@
 #include "settings/favicon_setting.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
+#include "support/unprivileged_files.h"
 #include "tarn/thread_exchange_data.h"
 #include "tarn/thread_runtime.h"
 
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -335,6 +338,40 @@ private slots:
             QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
         }
         QVERIFY(m_messages->Messages().empty());
+    }
+
+    void aFailedSaveIsShownAndASecondCloseCloses() {
+        const fs::path folder = m_site->SettingsFile().parent_path();
+        const std::string fileBefore = test::ReadFile(m_site->SettingsFile());
+        Open();
+        ToggleInSettingsDialog(IDC_CREATE_LOG, true);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        test::UnprivilegedFiles unprivileged;
+
+        Button(IDOK)->click();
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_messages->Messages().size(), 1u);
+        const std::string& text = m_messages->Messages()[0].text;
+        QCOMPARE(m_messages->Messages()[0].icon, tarn::MessageIcon::Warning);
+        QVERIFY2(text.starts_with(LoadResString(IDS_SETTINGS_NOT_SAVED)), text.c_str());
+        QVERIFY2(text.find(m_site->SettingsFile().string()) != std::string::npos, text.c_str());
+        const std::string reason = std::make_error_code(std::errc::permission_denied).message();
+        QVERIFY2(text.find(reason) != std::string::npos, text.c_str());
+        // The changes are still there to be saved once the folder is writable again.
+        QCOMPARE(m_dialog->GetSettings().CreateLog != 0, m_site->Settings().CreateLog == 0);
+
+        Button(IDOK)->click();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), IDOK);
+        QCOMPARE(m_messages->Messages().size(), 1u);
+        QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
+    }
+
+    void opensNamingTheUsersFavoritesBeforeTheFolderExists() {
+        fs::remove_all(m_site->Favorites());
+        Open();
+        const QString quoted = QStringLiteral(" \"%1\"").arg(m_site->Favorites().c_str());
+        QVERIFY2(Conditions().contains(quoted), qPrintable(Conditions()));
     }
 
     void settingsOkResetsTheProgressAndCancelKeepsIt_data() {

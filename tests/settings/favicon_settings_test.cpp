@@ -1,6 +1,9 @@
 #include "settings/favicon_settings.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_files.h"
+#include "tarn/code_page.h"
+#include "tarn/program_file.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -58,6 +61,47 @@ TEST(FaviconSettingsLoad, CutsAFolderTo260Bytes) {
     const std::string longFolder = "/" + std::string(299, 'f');
     test::WriteFile(file, "[Favicon]\nOutputFolder=" + longFolder + "\n");
     EXPECT_EQ(LoadFrom(file).OutputFolder, longFolder.substr(0, 260));
+}
+
+TEST(FaviconSettingsLoad, CutsAFolderAtACharacterBoundaryAndSavesItWhole) {
+    struct Case {
+        tarn::CodePage codePage;
+        std::string straddling; // a character whose bytes run from byte 259 past byte 260
+    };
+    const Case cases[] = {
+        {tarn::CodePage::Utf8, "\xE3\x81\x82"}, // あ
+        {tarn::CodePage::Utf8, "\xF0\x9F\x98\x80"},
+        {tarn::CodePage::Cp932, "\x95\x5C"}, // 表, whose second byte is a backslash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.straddling);
+        tarn::ScopedCodePage codePage(c.codePage);
+        test::TempDir dir;
+        const fs::path file = dir / "qelvari.ini";
+        const std::string whole = "/" + std::string(258, 'f');
+        test::WriteFile(file, "[Favicon]\nUserFolder=" + whole + c.straddling + "g\n");
+        const FaviconSettings settings = LoadFrom(file);
+        EXPECT_EQ(settings.UserFolder, whole);
+        ASSERT_FALSE(settings.Save(file));
+        EXPECT_EQ(LoadFrom(file).UserFolder, whole);
+    }
+}
+
+TEST(FaviconSettingsLoad, ReadsAQuotedFolderWithoutItsQuotesAndKeepsBlanksThroughASave) {
+    test::TempDir dir;
+    const fs::path file = dir / "qelvari.ini";
+    test::WriteFile(file, "[Favicon]\nUserFolder=\"/home/u/My Links/\"\n"
+                          "OutputFolder= \"/tmp/icons\" \n");
+    FaviconSettings settings = LoadFrom(file);
+    EXPECT_EQ(settings.UserFolder, "/home/u/My Links/");
+    EXPECT_EQ(settings.OutputFolder, "/tmp/icons");
+
+    for (const std::string folder : {" /lead", "/trail ", "\"/quoted\"", "/in \"side\""}) {
+        SCOPED_TRACE(folder);
+        settings.OutputFolder = folder;
+        ASSERT_FALSE(settings.Save(file));
+        EXPECT_EQ(LoadFrom(file).OutputFolder, folder);
+    }
 }
 
 TEST(FaviconSettingsLoad, BringsOutOfRangeNumbersIntoRange) {
@@ -161,6 +205,43 @@ TEST(FaviconSettingsSave, AFailedSaveLeavesThePreviousFileIntact) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(test::ReadFile(file), before);
+}
+
+TEST(FaviconSettingsSave, ReportsWhyTheFileCouldNotBeWritten) {
+    test::TempDir dir;
+    fs::create_directories(dir / "locked");
+    const fs::path file = dir / "locked/qelvari.ini";
+    test::WriteFile(file, "[Favicon]\nConnect=8\n");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    FaviconSettings settings = LoadFrom(file);
+    settings.Connect = 2;
+    test::UnprivilegedFiles unprivileged;
+    EXPECT_EQ(settings.Save(file), std::errc::permission_denied);
+    EXPECT_EQ(LoadFrom(file).Connect, 8u);
+}
+
+TEST(FaviconSettingsFile, LivesInTheConfigFolderWhenTheProgramFolderIsReadOnly) {
+    test::TempDir dir;
+    const fs::path program = dir / "usr/bin";
+    fs::create_directories(program);
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    test::UnprivilegedFiles unprivileged;
+
+    FaviconSettings settings = FaviconSettings::Defaults();
+    settings.UseUserFolder = 1;
+    settings.UserFolder = "/srv/links/";
+    const fs::path file =
+        tarn::LocateProgramFile(program / "qelvari.ini", tarn::UserFileKind::Config);
+    EXPECT_EQ(file, dir / "config/qelvari/qelvari.ini");
+    ASSERT_FALSE(settings.Save(file));
+
+    // The next start finds the same file and the saved choices in it.
+    const fs::path nextStart =
+        tarn::LocateProgramFile(program / "qelvari.ini", tarn::UserFileKind::Config);
+    EXPECT_EQ(nextStart, file);
+    EXPECT_EQ(LoadFrom(nextStart), settings);
+    EXPECT_FALSE(fs::exists(program / "qelvari.ini"));
 }
 
 TEST(FaviconSettingsFolder, FindsTheUsersFavorites) {

@@ -96,6 +96,13 @@ TEST_F(SettingsSummary, SubordinateHtmlLinesFollowAnalyzeHtmlOnly) {
     }
 }
 
+TEST(SettingsSummaryWithoutFavorites, NamesTheFolderThatWillBeSearchedBeforeItExists) {
+    test::TempDir home;
+    test::ScopedEnv homeVariable("HOME", home.Path().string());
+    EXPECT_EQ(Summary(FaviconSettings::Defaults())[1],
+              " \"" + (home / "Favorites").string() + "\"");
+}
+
 TEST_F(SettingsSummary, AppendsToTheCallersLines) {
     std::vector<std::string> lines = {"kept"};
     FaviconSettings::Defaults().BuildSettingsSummary(lines);

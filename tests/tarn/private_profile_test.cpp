@@ -23,6 +23,11 @@ TEST(PrivateProfileRead, FindsValuesTheWayThePlatformDoes) {
                           "ICONFILE=http://example.com/second.ico\r\n"
                           "# Hidden=1\r\n"
                           "Empty=\r\n"
+                          "Quoted = \"  kept blanks \" \r\n"
+                          "QuotedEmpty=\"\"\r\n"
+                          "OneQuote=\"\r\n"
+                          "Unpaired=\"open\r\n"
+                          "Inner=a \"b\"\r\n"
                           "\r\n"
                           "[internetshortcut]\r\n"
                           "Late=never read\r\n"
@@ -38,6 +43,11 @@ TEST(PrivateProfileRead, FindsValuesTheWayThePlatformDoes) {
         {"INTERNETSHORTCUT", "url", "http://example.com/"},
         {"InternetShortcut", "IconFile", "http://example.com/first.ico"},
         {"InternetShortcut", "Empty", ""},
+        {"InternetShortcut", "Quoted", "  kept blanks "},
+        {"InternetShortcut", "QuotedEmpty", ""},
+        {"InternetShortcut", "OneQuote", "\""},
+        {"InternetShortcut", "Unpaired", "\"open"},
+        {"InternetShortcut", "Inner", "a \"b\""},
         {"InternetShortcut", "Hidden", "default"},
         {"InternetShortcut", "Late", "default"},
         {"InternetShortcut", "comment", "default"},

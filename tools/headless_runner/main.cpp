@@ -1,5 +1,5 @@
 // qelvari-run: runs one icon collection job in the terminal, with the settings file and the log
-// of the window program in its folder. Ctrl-C aborts the run as the Abort button does; a second
+// of the window program. Ctrl-C aborts the run as the Abort button does; a second
 // Ctrl-C ends the program at once.
 
 #include "job/favicon_exchange.h"
@@ -11,6 +11,7 @@
 #include "tarn/module_path.h"
 #include "tarn/named_mutex.h"
 #include "tarn/notification_queue.h"
+#include "tarn/program_file.h"
 
 #include <atomic>
 #include <cstdio>
@@ -34,8 +35,9 @@ constexpr std::string_view USAGE =
     "Usage: qelvari-run [--settings FILE]\n"
     "Gets the icon of every favorite, as the Qelvari window's Execute button does, and shows\n"
     "the progress here. Settings come from qelvari.ini beside the program (or FILE); the run log,\n"
-    "when enabled, is qelvari.log beside the program. Ctrl-C aborts the run; a second Ctrl-C\n"
-    "ends at once.\n"
+    "when enabled, is qelvari.log beside the program. When the program's folder is not\n"
+    "writable they are $XDG_CONFIG_HOME/qelvari/qelvari.ini and\n"
+    "$XDG_STATE_HOME/qelvari/qelvari.log. Ctrl-C aborts the run; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 stopped, 2 the runtime could not start, 10 no favorites,\n"
     "100 an unexpected error, 3 another instance runs, 64 bad usage.\n";
 
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
         return EXIT_ALREADY_RUNNING;
     }
     FaviconSettings settings;
-    settings.Load(arguments->settingsFile.value_or(folder / "qelvari.ini"));
-    return RunJob(settings, folder / "qelvari.log");
+    settings.Load(arguments->settingsFile.value_or(
+        tarn::LocateProgramFile(folder / "qelvari.ini", tarn::UserFileKind::Config)));
+    return RunJob(settings,
+                  tarn::LocateProgramFile(folder / "qelvari.log", tarn::UserFileKind::State));
 }

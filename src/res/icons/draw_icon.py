@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the application icon (a globe with a download arrow) as PNG files of 16 and 32 pixels.
+"""Draws the application icon (a globe with a download arrow) as PNG files of 16, 32 and 128 pixels.
 
-Run it to regenerate qelvari-16.png and qelvari-32.png; it needs nothing beyond Python itself."""
+Run it to regenerate qelvari-16.png, qelvari-32.png and qelvari-128.png; it needs nothing beyond
+Python itself."""
 import math
 import struct
 import zlib
@@ -84,6 +85,6 @@ def png(size, pixels):
             + chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
 
 
-for side in (16, 32):
+for side in (16, 32, 128):
     with open(f"qelvari-{side}.png", "wb") as out:
         out.write(png(side, render(side)))

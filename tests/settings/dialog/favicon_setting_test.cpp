@@ -314,6 +314,29 @@ private slots:
         QVERIFY(PressOk());
     }
 
+    void aFolderWithALineBreakIsRefused_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("line feed, folder to search") << IDC_USER_FOLDER << "/home/u/a\nb/";
+        QTest::newRow("carriage return, output folder") << IDC_OUTPUT_FOLDER << "/tmp/a\rb";
+    }
+
+    void aFolderWithALineBreakIsRefused() {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        FaviconSettings settings = FaviconSettings::Defaults();
+        settings.UseUserFolder = 1;
+        settings.UseOutputFolder = 1;
+        Open(settings);
+        Edit(box)->setText(typed);
+        QCOMPARE(Edit(box)->text(), typed);
+        QVERIFY(!PressOk());
+        QCOMPARE(m_messages->Texts(),
+                 std::vector<std::string>{std::string(LoadResString(IDS_FOLDER_LINE_BREAK))});
+        QCOMPARE(m_dialog->focusWidget(), Control(box));
+        QCOMPARE(m_dialog->GetSettings(), settings);
+    }
+
     void cancelLeavesTheRecordUntouched_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Cancel button") << false;

@@ -1,0 +1,19 @@
+# The Debian package of the installed programs: cpack -G DEB in the build folder. The run-time
+# dependencies are named by hand, as Debian 12 calls them, so that no packaging tools are needed.
+set(CPACK_PACKAGE_NAME qelvari)
+set(CPACK_PACKAGE_VENDOR "Qelvari")
+set(CPACK_PACKAGE_CONTACT "Qelvari <qelvari@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gets the site icon of every Internet Shortcut in the Favorites")
+set(CPACK_PACKAGE_DESCRIPTION
+    "For every Internet Shortcut (.url) in the Favorites folders, Qelvari finds the site's icon,\n"
+    "downloads it and has a headless browser fetch it into its cache. It has a small Japanese\n"
+    "window and a terminal runner, qelvari-run.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY qelvari)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), \
+libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libcurl4 (>= 7.88), ca-certificates, \
+chromium-headless-shell | chromium, fonts-ipafont-gothic, xdg-utils")
+include(CPack)
