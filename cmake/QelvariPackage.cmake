@@ -5,12 +5,14 @@ set(CPACK_PACKAGE_VENDOR "Qelvari")
 set(CPACK_PACKAGE_CONTACT "Qelvari <qelvari@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gets the site icon of every Internet Shortcut in the Favorites")
 set(CPACK_PACKAGE_DESCRIPTION
-    "For every Internet Shortcut (.url) in the Favorites folders, Qelvari finds the site's icon,\n"
-    "downloads it and has a headless browser fetch it into its cache. It has a small Japanese\n"
-    "window and a terminal runner, qelvari-run.")
+    "For every Internet Shortcut (.url) in the Favorites folders, Qelvari finds the site's icon, \
+downloads it and has a headless browser fetch it into its cache. It has a small Japanese \
+window and a terminal runner, qelvari-run.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY qelvari)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The debugging information stays in the build folder.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), \
