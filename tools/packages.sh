@@ -1,8 +1,8 @@
 # Installs the Debian packages that are missing, and only those. Sourced by the tools/ scripts.
 QELVARI_PACKAGES=(
-    cmake g++ make pkg-config libgtest-dev libgmock-dev
+    cmake g++ make pkg-config libgtest-dev libgmock-dev desktop-file-utils
     qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-    chromium fonts-ipafont-gothic ca-certificates xdg-utils desktop-file-utils
+    chromium fonts-ipafont-gothic ca-certificates xdg-utils
 )
 
 qelvari_install_missing_packages() {
