@@ -3,6 +3,7 @@
 #include "tarn/atomic_file.h"
 #include "tarn/profile_document.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace tarn {
@@ -68,6 +69,7 @@ bool WritePrivateProfileValues(std::string_view section, const ProfileValues& va
     }
     for (const auto& [key, value] : values) {
         if (!document->Set(section, key, value)) {
+            errno = EINVAL;
             return false;
         }
     }
