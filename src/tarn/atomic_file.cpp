@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -88,6 +89,7 @@ void TakeOwnerAndMode(int fd, const struct stat& old) {
 struct Temporary {
     UniqueFd fd;
     std::string name; // empty while the file has no name
+    UniqueFd folder;  // where the name is, once it has one
 };
 
 Temporary CreateTemporary(int folder) {
@@ -106,18 +108,54 @@ Temporary CreateTemporary(int folder) {
     }
     if (!temporary.fd) {
         temporary.name.clear();
+    } else {
+        temporary.folder.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     }
     return temporary;
 }
 
-// Gives the unnamed file a name only now that it is complete, and at once renames it over the
-// target, so that a crash leaves at most this one short window for a stray file.
+// The unnamed file needs a name before it can be renamed over the target, and a process killed
+// between the two steps would leave that name behind. It is given in a folder of the program's
+// own on the same file system, so that nothing is ever left among the user's files; where there
+// is none, beside the target.
+UniqueFd StagingFolder(int folder) {
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base;
+    if (cacheHome != nullptr && cacheHome[0] == '/') {
+        base = cacheHome;
+    } else if (home != nullptr && home[0] == '/') {
+        base = std::filesystem::path(home) / ".cache";
+    } else {
+        return UniqueFd();
+    }
+    const std::filesystem::path staging = base / "qelvari" / "staging";
+    std::error_code error;
+    std::filesystem::create_directories(staging.parent_path(), error);
+    ::mkdir(staging.c_str(), 0700);
+    UniqueFd stagingFd(::open(staging.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat stagingStatus {};
+    struct stat folderStatus {};
+    if (!stagingFd || ::fstat(stagingFd.Get(), &stagingStatus) != 0 ||
+        ::fstat(folder, &folderStatus) != 0 || stagingStatus.st_dev != folderStatus.st_dev ||
+        stagingStatus.st_uid != ::geteuid() || (stagingStatus.st_mode & 077) != 0) {
+        return UniqueFd();
+    }
+    return stagingFd;
+}
+
+// Gives the complete file a name and at once renames it over the target.
 bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
     if (temporary.name.empty()) {
+        temporary.folder = StagingFolder(folder);
+        if (!temporary.folder) {
+            temporary.folder.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        }
         const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string name = TemporaryName();
-            if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, self.c_str(), temporary.folder.Get(), name.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
                 temporary.name = name;
                 break;
             }
@@ -129,7 +167,8 @@ bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
             return false;
         }
     }
-    if (::renameat(folder, temporary.name.c_str(), folder, targetName.c_str()) != 0) {
+    if (::renameat(temporary.folder.Get(), temporary.name.c_str(), folder, targetName.c_str()) !=
+        0) {
         return false;
     }
     temporary.name.clear();
@@ -184,7 +223,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
     }
     const SavedErrno saved;
     if (!temporary.name.empty()) {
-        ::unlinkat(folder.Get(), temporary.name.c_str(), 0);
+        ::unlinkat(temporary.folder.Get(), temporary.name.c_str(), 0);
     }
     return false;
 }

@@ -76,8 +76,8 @@ bool DenyWriteFile::Write(std::string_view bytes) {
 }
 
 bool DenyWriteFile::Commit() {
-    if (!m_fd || ::renameat(m_folder.Get(), m_partName.c_str(), m_folder.Get(),
-                            m_finalName.c_str()) != 0) {
+    if (!m_fd ||
+        ::renameat(m_folder.Get(), m_partName.c_str(), m_folder.Get(), m_finalName.c_str()) != 0) {
         return false;
     }
     // The lock goes with the file now in place, until the descriptor is closed.

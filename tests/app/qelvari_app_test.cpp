@@ -6,10 +6,9 @@
 #include "support/temp_dir.h"
 #include "tarn/named_mutex.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -70,8 +69,7 @@ private slots:
         const test::ScopedEnv tmpDir("TMPDIR", temporary.Path().string());
         const test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
         // A private folder that others may write is not private: a lock there proves nothing.
-        const std::filesystem::path folder =
-            temporary / ("qelvari-" + std::to_string(::geteuid()));
+        const std::filesystem::path folder = temporary / ("qelvari-" + std::to_string(::geteuid()));
         std::filesystem::create_directory(folder);
         std::filesystem::permissions(folder, std::filesystem::perms::all);
         const test::RecordingMessageBoxes messages;

@@ -118,19 +118,18 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
     test::LocalHttpServer site;
     // Kind 0 links an icon that exists, 1 one that answers with an error page, 2 links nothing
     // but has favicon.ico, 3 has neither.
-    site.Server().Get(R"(/p/(\d+)/)", [&site](const httplib::Request& request,
-                                             httplib::Response& response) {
-        const int n = std::stoi(request.matches[1]);
-        const std::string link =
-            n % 4 == 0   ? site.Url("/i/" + std::to_string(n) + ".ico")
-            : n % 4 == 1 ? site.Url("/gone/" + std::to_string(n) + ".ico")
-                         : "";
-        response.set_content(
-            "<html><head>" +
-                (link.empty() ? "" : "<link rel=\"shortcut icon\" href=\"" + link + "\">") +
-                "</head>\n<body></body></html>\n",
-            "text/html");
-    });
+    site.Server().Get(
+        R"(/p/(\d+)/)", [&site](const httplib::Request& request, httplib::Response& response) {
+            const int n = std::stoi(request.matches[1]);
+            const std::string link = n % 4 == 0   ? site.Url("/i/" + std::to_string(n) + ".ico")
+                                     : n % 4 == 1 ? site.Url("/gone/" + std::to_string(n) + ".ico")
+                                                  : "";
+            response.set_content(
+                "<html><head>" +
+                    (link.empty() ? "" : "<link rel=\"shortcut icon\" href=\"" + link + "\">") +
+                    "</head>\n<body></body></html>\n",
+                "text/html");
+        });
     const auto icon = [](const httplib::Request&, httplib::Response& response) {
         response.set_content(ICON_BYTES, "image/x-icon");
     };
@@ -144,11 +143,11 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
             response.set_content("<html><head><title>404</title></head></html>", "text/html");
         }
     });
-    site.Server().Get(R"(/gone/\d+\.ico)", [](const httplib::Request&,
-                                              httplib::Response& response) {
-        response.status = 404;
-        response.set_content("<html><head><title>404</title></head></html>", "text/html");
-    });
+    site.Server().Get(
+        R"(/gone/\d+\.ico)", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html><head><title>404</title></head></html>", "text/html");
+        });
     site.Start();
 
     const fs::path favorites = dir / "Favorites";

@@ -48,8 +48,8 @@ TEST(WriteBack, LeavesTheUmaskAloneWhileIconsAreStoredOnOtherThreads) {
     for (int w = 0; w < WRITERS; ++w) {
         const fs::path file = dir / ("f" + std::to_string(w) + ".url");
         test::WriteFile(file, "[InternetShortcut]\r\nURL=http://example.com/\r\n");
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
-                                  fs::perms::group_read);
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     }
     fs::create_directory(dir / "icons");
 

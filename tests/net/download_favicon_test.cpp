@@ -243,12 +243,11 @@ TEST(DownloadFavicon, AFailedDownloadKeepsTheIconStoredBeforeAndLeavesNothing) {
     test::LocalHttpServer server;
     // One full block, then the connection breaks.
     server.Server().Get("/broken.ico", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("image/x-icon",
-                                         [](std::size_t offset, httplib::DataSink& sink) {
-                                             const std::string block = Ico(tarn::HTTP_BLOCK_SIZE);
-                                             return offset == 0 &&
-                                                    sink.write(block.data(), block.size());
-                                         });
+        res.set_chunked_content_provider(
+            "image/x-icon", [](std::size_t offset, httplib::DataSink& sink) {
+                const std::string block = Ico(tarn::HTTP_BLOCK_SIZE);
+                return offset == 0 && sink.write(block.data(), block.size());
+            });
     });
     server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {

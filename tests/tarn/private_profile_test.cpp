@@ -149,17 +149,16 @@ TEST(PrivateProfileWrite, LeavesReadOnlyFilesAloneAndKeepsHardLinksAndOwner) {
         bool written;
     };
     const Case cases[] = {
-        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read); },
-         false},
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read); }, false},
         {"hard-linked",
          [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "other.url"); }, true},
         {"name of 250 bytes",
-         [](const fs::path& f) { fs::rename(f, f.parent_path() / (std::string(246, 'n') + ".url")); },
+         [](const fs::path& f) {
+             fs::rename(f, f.parent_path() / (std::string(246, 'n') + ".url"));
+         },
          true},
         {"owned by another user",
-         [](const fs::path& f) {
-             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0) << "needs root";
-         },
+         [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0) << "needs root"; },
          true},
     };
     for (const Case& c : cases) {
