@@ -108,7 +108,18 @@ TEST(KillTrial, ShortcutsSurviveARunnerKilledAtAnyMoment) {
     };
     int kills = 0;
     int finished = 0;
+    // The browser of a killed runner ends when it sees its pipe close; until then it holds the
+    // profile, and a new runner's browser could not start.
+    const fs::path browserLock = dir / "cache/qelvari/browser/SingletonLock";
+    const auto waitForBrowserEnd = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fs::exists(fs::symlink_status(browserLock)) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
     for (int attempt = 0; kills < KILLS && attempt < 3 * KILLS; ++attempt) {
+        waitForBrowserEnd();
         fs::remove(log);
         const pid_t pid = Spawn(runner, environment);
         ASSERT_GT(pid, 0);
@@ -128,8 +139,10 @@ TEST(KillTrial, ShortcutsSurviveARunnerKilledAtAnyMoment) {
         }
         if (ended == pid) {
             ++finished;
-            processing = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
+            if (itemsStarted()) {
+                processing = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
+            }
         } else {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
