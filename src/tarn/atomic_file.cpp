@@ -2,7 +2,6 @@
 
 #include "tarn/unique_fd.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
