@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -13,10 +15,8 @@ namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
 
-// Both clocks serve the whole program, not one run: the start of the last logged run, and the
-// opening of the last item line by any worker.
+// The start of the last logged run serves the whole program, not one run.
 std::atomic<std::time_t> startClock{0};
-std::atomic<std::time_t> itemClock{0};
 
 std::string Line(std::string_view text) {
     return std::string(text) + std::string(LINE_END);
@@ -50,7 +50,25 @@ std::string AnalysisLabel(std::intptr_t result) {
     }
 }
 
-std::string StatusText(const tarn::Notification& notification, std::time_t now) {
+// A URL from a page or a shortcut is outside text: a line break in it would forge log lines.
+std::string Escaped(std::string_view url) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            text += '%';
+            text += HEX[byte >> 4];
+            text += HEX[byte & 0x0F];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::string PhaseText(const tarn::Notification& notification, std::time_t now) {
     switch (notification.wParam) {
     case STATUS_COLLECT_BEGIN:
         return PhaseLine("お気に入りの取得を開始しました", now);
@@ -60,27 +78,31 @@ std::string StatusText(const tarn::Notification& notification, std::time_t now) 
         return PhaseLine("お気に入りアイコンの取得を開始しました", now);
     case STATUS_ICONS_END:
         return PhaseLine("お気に入りアイコンの取得を完了しました", now);
-    case STATUS_ANALYZE_BEGIN:
-        itemClock = now;
-        return "FavURL: " + notification.text + " -> ";
-    case STATUS_ANALYZE_END:
-        return Line(AnalysisLabel(notification.lParam) + FormatItemDuration(itemClock, now));
     default:
         return "";
     }
 }
 
-std::string ItemText(const tarn::Notification& notification, std::time_t now) {
-    switch (notification.wParam) {
-    case ITEM_DOWNLOAD_BEGIN:
-        itemClock = now;
-        return "IconURL: " + notification.text + " -> ";
-    case ITEM_DOWNLOAD_END:
-        return Line((notification.lParam != 0 ? "Download" : "NotFound") +
-                    FormatItemDuration(itemClock, now));
-    default:
-        return "";
+// The opening half of an item line, or empty when the notification opens none.
+std::string ItemOpening(const tarn::Notification& notification) {
+    if (notification.message == WM_FAVICON_STATUS && notification.wParam == STATUS_ANALYZE_BEGIN) {
+        return "FavURL: " + Escaped(notification.text) + " -> ";
     }
+    if (notification.message == WM_FAVICON_ITEM && notification.wParam == ITEM_DOWNLOAD_BEGIN) {
+        return "IconURL: " + Escaped(notification.text) + " -> ";
+    }
+    return "";
+}
+
+// The result that closes an item line, or nullopt when the notification closes none.
+std::optional<std::string> ItemResult(const tarn::Notification& notification) {
+    if (notification.message == WM_FAVICON_STATUS && notification.wParam == STATUS_ANALYZE_END) {
+        return AnalysisLabel(notification.lParam);
+    }
+    if (notification.message == WM_FAVICON_ITEM && notification.wParam == ITEM_DOWNLOAD_END) {
+        return notification.lParam != 0 ? "Download" : "NotFound";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -91,6 +113,30 @@ RunLog::RunLog(const std::filesystem::path& file)
 void RunLog::Record(const tarn::Notification& notification, std::time_t now,
                     const FaviconSettings& settings) {
     std::lock_guard lock(m_mutex);
+    if (std::string opening = ItemOpening(notification); !opening.empty()) {
+        m_openItems[std::this_thread::get_id()] = {std::move(opening), now};
+        return;
+    }
+    if (const std::optional<std::string> result = ItemResult(notification)) {
+        const auto item = m_openItems.find(std::this_thread::get_id());
+        const OpenItem opened = item != m_openItems.end() ? item->second : OpenItem{"", now};
+        if (item != m_openItems.end()) {
+            m_openItems.erase(item);
+        }
+        Write(opened.text + Line(*result + FormatItemDuration(opened.clock, now)));
+        return;
+    }
+    const bool workersEnded =
+        notification.message == WM_FAVICON_END ||
+        (notification.message == WM_FAVICON_STATUS && notification.wParam == STATUS_ICONS_END);
+    if (workersEnded) {
+        // An item a worker never closed is written as far as it got, as a lone writer would
+        // have left it.
+        for (const auto& [thread, item] : m_openItems) {
+            Write(item.text);
+        }
+        m_openItems.clear();
+    }
     switch (notification.message) {
     case WM_FAVICON_BEGIN:
         startClock = now;
@@ -101,10 +147,7 @@ void RunLog::Record(const tarn::Notification& notification, std::time_t now,
                    FormatRunDuration(startClock, now)));
         break;
     case WM_FAVICON_STATUS:
-        Write(StatusText(notification, now));
-        break;
-    case WM_FAVICON_ITEM:
-        Write(ItemText(notification, now));
+        Write(PhaseText(notification, now));
         break;
     default:
         break;

@@ -6,12 +6,16 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
-// The plain-text log of one run, one or two notifications to a line. Whichever thread raises a
-// notification, its text reaches the file in one undisturbed write.
+// The plain-text log of one run. An item line is opened by one notification and closed by the
+// next one of the same thread, and only then written whole, so that the lines of several workers
+// never mix and each item's duration is its own. URLs are written with their control characters
+// percent-encoded, so that one event is always one line.
 class RunLog {
 public:
     // Creates the file anew, emptying an old one. A file that cannot be created leaves the log
@@ -26,6 +30,13 @@ public:
 private:
     void Write(std::string_view text);
 
+    struct OpenItem {
+        std::string text;
+        std::time_t clock;
+    };
+
     std::mutex m_mutex;
     tarn::UniqueFd m_fd;
+    // The item each worker has opened and not yet closed, with the time it was opened.
+    std::map<std::thread::id, OpenItem> m_openItems;
 };

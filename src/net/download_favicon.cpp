@@ -48,9 +48,10 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
         }
         return file.Write(block);
     };
-    // Any stop by the receiver is a failure: a rejected start, the cap or a file error.
+    // Any stop by the receiver is a failure: a rejected start, the cap or a file error. Only a
+    // whole icon takes the place of the one stored before.
     return tarn::HttpGetBlocks(iconUrl, acceptBlock) == tarn::HttpOutcome::Completed &&
-           bytesRead > 0;
+           bytesRead > 0 && (!saving || file.Commit());
 }
 
 } // namespace

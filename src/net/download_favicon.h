@@ -9,7 +9,8 @@ inline constexpr std::size_t ICON_DOWNLOAD_CAP = 32 * 1024 * 1024;
 
 // Fetches an http icon URL. When saveToFolder is non-zero the body is stored in the output
 // folder under IconFileName, unless its start shows an HTML page or a GIF picture. True when
-// the icon arrived whole (and, when saving, was stored); false on any failure. Never throws.
+// the icon arrived whole (and, when saving, was stored); false on any failure, which leaves the
+// file stored before as it was. Never throws.
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
                      const std::string& outputFolder);
 

@@ -5,10 +5,13 @@
 
 namespace tarn {
 
-// Replaces the file's contents as one step: the new text goes to a temporary file beside it,
-// is flushed to disk and renamed over the old one, so that a crash or a full disk leaves either
-// the old file or the new one, never a mix. A symbolic link is followed and its target replaced;
-// an existing file keeps its permission bits. False, with the old file untouched, on any failure.
+// Replaces the file's contents as one step: the new text goes to an unnamed file in the same
+// folder, is flushed to disk, gets the old file's mode and owner and only then a name, which is
+// renamed over the old one at once. A crash or a full disk thus leaves either the old file or
+// the new one, never a mix, and no temporary file that lives longer than a rename. A symbolic
+// link is followed and its target replaced; a file with more than one hard link is rewritten in
+// place so that every link keeps seeing it. A file without write permission for this process is
+// left alone. False, with the old file untouched and errno telling why, on any failure.
 bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 #include "tarn/multibyte_text.h"
 #include "tarn/profile_document.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace tarn {
@@ -72,6 +73,7 @@ bool WritePrivateProfileValues(std::string_view section, const ProfileValues& va
     }
     for (const auto& [key, value] : values) {
         if (!document->Set(section, key, value)) {
+            errno = EINVAL;
             return false;
         }
     }

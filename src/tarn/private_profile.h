@@ -28,6 +28,7 @@ using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 
 // Sets the keys of one section, in order, and replaces the file in one atomic step: either every
 // value lands or the file stays as it was. Everything else in the file is kept byte for byte.
+// A file this process may not write is left alone. On false, errno tells why.
 bool WritePrivateProfileValues(std::string_view section, const ProfileValues& values,
                                const std::filesystem::path& file);
 

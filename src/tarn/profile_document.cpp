@@ -133,8 +133,11 @@ std::optional<ProfileDocument> ProfileDocument::Load(const std::filesystem::path
         return std::nullopt;
     }
     struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) > MAX_FILE_SIZE) {
+    if (::fstat(fd.Get(), &status) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > MAX_FILE_SIZE) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : EFBIG;
         return std::nullopt;
     }
     std::string text;
@@ -152,6 +155,7 @@ std::optional<ProfileDocument> ProfileDocument::Load(const std::filesystem::path
         }
         text.append(block, static_cast<std::size_t>(count));
         if (text.size() > MAX_FILE_SIZE) {
+            errno = EFBIG;
             return std::nullopt;
         }
     }

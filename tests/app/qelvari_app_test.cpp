@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +50,7 @@ private slots:
 
         // The guard is free as soon as the first window has closed.
         tarn::NamedMutex probe(SINGLE_INSTANCE_MUTEX);
-        QVERIFY(probe.TryLock());
+        QVERIFY(probe.TryLock() == tarn::NamedMutex::LockResult::Taken);
         probe.Unlock();
 
         bool opened = false;
@@ -61,6 +62,33 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(messages.Texts().size(), std::size_t{1});
         QCOMPARE(VisibleMainWindows(), 0);
+    }
+
+    void aLockFileThatCannotBeTakenIsReportedAsSuchAndNoWindowOpens() {
+        const test::TempDir temporary;
+        const test::ScopedEnv tmpDir("TMPDIR", temporary.Path().string());
+        const test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
+        // A private folder that others may write is not private: a lock there proves nothing.
+        const std::filesystem::path folder = temporary / ("qelvari-" + std::to_string(::geteuid()));
+        std::filesystem::create_directory(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+        const test::RecordingMessageBoxes messages;
+
+        bool opened = false;
+        test::WhenModalDialogOpens<CQelvariDlg>([&](CQelvariDlg& dialog) {
+            opened = true;
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!CQelvariApp().InitInstance());
+        QVERIFY(!opened);
+        QCOMPARE(messages.Texts().size(), std::size_t{1});
+        const std::string text = messages.Texts().front();
+        QVERIFY2(text.starts_with("二重起動を確かめるためのロックファイルを使用できないため"),
+                 text.c_str());
+        QVERIFY2(text.find(tarn::NamedMutex::LockFilePath(SINGLE_INSTANCE_MUTEX).string()) !=
+                     std::string::npos,
+                 text.c_str());
+        QVERIFY(text.find("二重起動はできません") == std::string::npos);
     }
 };
 

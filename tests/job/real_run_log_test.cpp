@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <regex>
 
 namespace {
@@ -106,6 +107,86 @@ TEST(RealRunLog, RunAgainstALocalSiteIsLoggedLineByLine) {
               iconUrl);
     EXPECT_EQ(test::ReadFile(dir / "icons" / "127.0.0.1@a.icon.ico"), ICON_BYTES);
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Sixteen workers over a few hundred favorites of four kinds: every item line must be whole and
+// carry the result of the favorite or icon it names.
+TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
+    constexpr int FAVORITES = 300;
+    test::TempDir dir;
+    test::RecordingMessageSink messages;
+    test::LocalHttpServer site;
+    // Kind 0 links an icon that exists, 1 one that answers with an error page, 2 links nothing
+    // but has favicon.ico, 3 has neither.
+    site.Server().Get(
+        R"(/p/(\d+)/)", [&site](const httplib::Request& request, httplib::Response& response) {
+            const int n = std::stoi(request.matches[1]);
+            const std::string link = n % 4 == 0   ? site.Url("/i/" + std::to_string(n) + ".ico")
+                                     : n % 4 == 1 ? site.Url("/gone/" + std::to_string(n) + ".ico")
+                                                  : "";
+            response.set_content(
+                "<html><head>" +
+                    (link.empty() ? "" : "<link rel=\"shortcut icon\" href=\"" + link + "\">") +
+                    "</head>\n<body></body></html>\n",
+                "text/html");
+        });
+    const auto icon = [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(ICON_BYTES, "image/x-icon");
+    };
+    site.Server().Get(R"(/i/\d+\.ico)", icon);
+    site.Server().Get(R"(/p/(\d+)/favicon\.ico)", [](const httplib::Request& request,
+                                                     httplib::Response& response) {
+        if (std::stoi(request.matches[1]) % 4 == 2) {
+            response.set_content(ICON_BYTES, "image/x-icon");
+        } else {
+            response.status = 404;
+            response.set_content("<html><head><title>404</title></head></html>", "text/html");
+        }
+    });
+    site.Server().Get(
+        R"(/gone/\d+\.ico)", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html><head><title>404</title></head></html>", "text/html");
+        });
+    site.Start();
+
+    const fs::path favorites = dir / "Favorites";
+    std::map<std::string, std::string> expected; // "FavURL: URL" or "IconURL: URL" -> result
+    for (int n = 0; n < FAVORITES; ++n) {
+        const std::string page = site.Url("/p/" + std::to_string(n) + "/");
+        test::WriteShortcut(favorites / ("f" + std::to_string(n) + ".url"), page);
+        const char* analysis[] = {"Found!!", "Found!!", "Guess", "Guess"};
+        expected["FavURL: " + page] = analysis[n % 4];
+        const std::string iconUrl = n % 4 == 0   ? site.Url("/i/" + std::to_string(n) + ".ico")
+                                    : n % 4 == 1 ? site.Url("/gone/" + std::to_string(n) + ".ico")
+                                                 : page + "favicon.ico";
+        expected["IconURL: " + iconUrl] = n % 4 == 0 || n % 4 == 2 ? "Download" : "NotFound";
+    }
+    fs::create_directories(dir / "icons");
+    FaviconSettings settings = test::SettingsFor(favorites);
+    settings.AnalyzeHtml = 1;
+    settings.UseOutputFolder = 1;
+    settings.OutputFolder = (dir / "icons").string() + "/";
+    settings.CreateLog = 1;
+    settings.Connect = 16;
+    test::FakeWorld browserOnly;
+    JobServices services = RealJobServices();
+    services.createBrowser = browserOnly.BrowserFactory();
+    services.logFile = dir / "qelvari.log";
+
+    test::RunJob(settings, std::move(services));
+
+    std::map<std::string, std::string> logged;
+    const std::regex item(R"(((FavURL|IconURL): \S+) -> ([A-Za-z! ]+)\(\d\dsec\))");
+    for (const std::string& line : SplitLines(test::ReadFile(dir / "qelvari.log"))) {
+        if (!line.starts_with("FavURL") && !line.starts_with("IconURL")) {
+            continue;
+        }
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, item)) << line;
+        EXPECT_TRUE(logged.emplace(match[1], match[3]).second) << "logged twice: " << line;
+    }
+    EXPECT_EQ(logged, expected);
 }
 
 } // namespace

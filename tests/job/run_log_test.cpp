@@ -6,9 +6,12 @@
 #include "support/temp_dir.h"
 
 #include <ctime>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -196,6 +199,68 @@ TEST_F(RunLogTest, LogIsClosedBeforeTheOwnerHearsOfTheEnd) {
 
     EXPECT_NE(logAtEnd.find("# 処理終了しました"), std::string::npos) << logAtEnd;
     EXPECT_FALSE(logOpenAtEnd);
+}
+
+// Two workers overlap: a's page analysis takes 10 s, and a's download opens its line while b's
+// analysis, opened at the start, is still running. Each line must carry its own result and
+// its own duration.
+TEST_F(RunLogTest, EachWorkerWritesItsOwnWholeLineWithItsOwnDuration) {
+    test::WriteShortcut(Favorites() / "a.url", "http://page-a/");
+    test::WriteShortcut(Favorites() / "b.url", "http://page-b/");
+    world.pages["http://page-a/"] = {2, "http://page-a/icon.ico"};
+    world.icons = {"http://page-a/icon.ico"};
+    std::promise<void> bOpened;
+    std::promise<void> aDownloading;
+    std::shared_future<void> bOpenedSeen = bOpened.get_future().share();
+    std::shared_future<void> aDownloadingSeen = aDownloading.get_future().share();
+    world.duringAnalysis = [&](const std::string& page) {
+        if (page == "http://page-a/") {
+            EXPECT_EQ(bOpenedSeen.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+            world.clock += 10;
+        } else {
+            bOpened.set_value();
+            EXPECT_EQ(aDownloadingSeen.wait_for(std::chrono::seconds(20)),
+                      std::future_status::ready);
+        }
+    };
+    world.duringDownload = [&](const std::string&) { aDownloading.set_value(); };
+    FaviconSettings settings = Settings();
+    settings.AnalyzeHtml = 1;
+    settings.Connect = 2;
+
+    test::RunJob(settings, world.Services(LogFile()));
+
+    std::multiset<std::string> items;
+    std::istringstream log(test::ReadFile(LogFile()));
+    for (std::string line; std::getline(log, line);) {
+        if (line.starts_with("FavURL") || line.starts_with("IconURL")) {
+            items.insert(line);
+        }
+    }
+    EXPECT_EQ(items, (std::multiset<std::string>{
+                         "FavURL: http://page-a/ -> Found!!(10sec)\r",
+                         "FavURL: http://page-b/ -> Favicon URL Not Exist(10sec)\r",
+                         "IconURL: http://page-a/icon.ico -> Download(00sec)\r",
+                     }));
+}
+
+TEST_F(RunLogTest, ControlCharactersInUrlsCannotForgeLines) {
+    const std::string page = "http://page/\x1b[2J";
+    const std::string icon = "http://evil/a.ico\r\nIconURL: http://forged/ -> Download(00sec)";
+    test::WriteShortcut(Favorites() / "a.url", page);
+    world.pages[page] = {2, icon};
+    world.icons = {icon};
+    FaviconSettings settings = Settings();
+    settings.AnalyzeHtml = 1;
+
+    test::RunJob(settings, world.Services(LogFile()));
+
+    const std::string log = test::ReadFile(LogFile());
+    EXPECT_NE(log.find("\r\nFavURL: http://page/%1B[2J -> Found!!(00sec)\r\n"
+                       "IconURL: http://evil/a.ico%0D%0AIconURL: http://forged/ -> "
+                       "Download(00sec) -> Download(00sec)\r\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(RunLogTest, ManyWorkersNeverSplitTheTextOfOneNotification) {

@@ -155,10 +155,17 @@ TEST(DownloadFavicon, FileHeldOpenByAnotherDownloadMakesTheSecondFail) {
     auto first = std::async(std::launch::async,
                             [&] { return DownloadFavicon(server.Url("/a/b.ico"), 1, folder); });
     const std::filesystem::path file = IconFileName(folder, HOST, "/a/b.ico");
+    // The first block has landed in the file that is not yet in place.
+    const auto firstBlockWritten = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.file_size() == tarn::HTTP_BLOCK_SIZE) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::error_code error;
-    while (std::filesystem::file_size(file, error) != tarn::HTTP_BLOCK_SIZE &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!firstBlockWritten() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(DownloadFavicon(server.Url("/a.b.ico"), 1, folder));
@@ -229,8 +236,56 @@ TEST(DownloadFavicon, EndlessIconFailsAtTheCap) {
     test::TempDir dir;
     EXPECT_FALSE(DownloadFavicon(server.Url("/endless.ico"), 0, dir.Path().string()));
     EXPECT_FALSE(DownloadFavicon(server.Url("/endless.ico"), 1, dir.Path().string()));
-    const std::string file = IconFileName(dir.Path().string(), HOST, "/endless.ico");
-    EXPECT_LE(std::filesystem::file_size(file), ICON_DOWNLOAD_CAP);
+    EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+}
+
+TEST(DownloadFavicon, AFailedDownloadKeepsTheIconStoredBeforeAndLeavesNothing) {
+    test::LocalHttpServer server;
+    // One full block, then the connection breaks.
+    server.Server().Get("/broken.ico", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "image/x-icon", [](std::size_t offset, httplib::DataSink& sink) {
+                const std::string block = Ico(tarn::HTTP_BLOCK_SIZE);
+                return offset == 0 && sink.write(block.data(), block.size());
+            });
+    });
+    server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk = Ico(64 * 1024);
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    Serve(server, "/page.ico", "<html><head><title>404</title></head></html>", 404);
+    server.Start();
+    const std::string earlier = "the icon stored by an earlier run";
+    for (const char* path : {"/broken.ico", "/endless.ico", "/page.ico"}) {
+        SCOPED_TRACE(path);
+        test::TempDir dir;
+        const std::string file = IconFileName(dir.Path().string(), HOST, path);
+        test::WriteFile(file, earlier);
+        EXPECT_FALSE(DownloadFavicon(server.Url(path), 1, dir.Path().string()));
+        EXPECT_EQ(test::ReadFile(file), earlier);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "a partial file was left";
+    }
+}
+
+TEST(DownloadFavicon, ReplacesASymbolicLinkAtTheNameInsteadOfFollowingIt) {
+    test::LocalHttpServer server;
+    Serve(server, "/favicon.ico", Ico(100));
+    server.Start();
+    test::TempDir dir;
+    const std::filesystem::path victim = dir / "victim";
+    test::WriteFile(victim, "not the program's to change");
+    std::filesystem::create_directory(dir / "icons");
+    const std::string file = IconFileName((dir / "icons").string(), HOST, "/favicon.ico");
+    std::filesystem::create_symlink(victim, file);
+    EXPECT_TRUE(DownloadFavicon(server.Url("/favicon.ico"), 1, (dir / "icons").string()));
+    EXPECT_EQ(test::ReadFile(victim), "not the program's to change");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(test::ReadFile(file), Ico(100));
 }
 
 } // namespace

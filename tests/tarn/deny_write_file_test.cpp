@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 #include "tarn/deny_write_file.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,10 +15,27 @@ TEST(DenyWriteFile, SecondWriterFailsAndLeavesTheFirstWritersBytes) {
     tarn::DenyWriteFile second;
     EXPECT_FALSE(second.Create(path));
     EXPECT_FALSE(second.IsOpen());
+    ASSERT_TRUE(first.Commit());
     EXPECT_EQ(test::ReadFile(path), "first");
 }
 
-TEST(DenyWriteFile, CreationEmptiesAnExistingFileOnceItIsFree) {
+TEST(DenyWriteFile, WithoutCommitTheOldFileStaysAndNothingIsLeft) {
+    test::TempDir dir;
+    const std::string path = (dir / "icon.ico").string();
+    test::WriteFile(path, "old");
+    {
+        tarn::DenyWriteFile file;
+        ASSERT_TRUE(file.Create(path));
+        ASSERT_TRUE(file.Write("new and never finished"));
+        EXPECT_EQ(test::ReadFile(path), "old");
+    }
+    EXPECT_EQ(test::ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(DenyWriteFile, CommitReplacesAnExistingFileOnceItIsFree) {
     test::TempDir dir;
     const std::string path = (dir / "icon.ico").string();
     test::WriteFile(path, "an older and longer icon");
@@ -25,6 +43,7 @@ TEST(DenyWriteFile, CreationEmptiesAnExistingFileOnceItIsFree) {
         tarn::DenyWriteFile file;
         ASSERT_TRUE(file.Create(path));
         ASSERT_TRUE(file.Write("new"));
+        ASSERT_TRUE(file.Commit());
     }
     EXPECT_EQ(test::ReadFile(path), "new");
     tarn::DenyWriteFile again;

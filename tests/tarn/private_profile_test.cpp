@@ -1,10 +1,13 @@
 #include "support/temp_dir.h"
 #include "tarn/private_profile.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -145,6 +148,60 @@ TEST(PrivateProfileWrite, KeepsPermissionsAndFollowsSymbolicLinks) {
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+TEST(PrivateProfileWrite, LeavesReadOnlyFilesAloneAndKeepsHardLinksAndOwner) {
+    const std::string before = "[InternetShortcut]\nURL=u\n";
+    const std::string after = "[InternetShortcut]\nURL=u\nIconFile=i\n";
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make; // turns the written file into the case
+        bool written;
+    };
+    const Case cases[] = {
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read); }, false},
+        {"hard-linked",
+         [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "other.url"); }, true},
+        {"name of 250 bytes",
+         [](const fs::path& f) {
+             fs::rename(f, f.parent_path() / (std::string(246, 'n') + ".url"));
+         },
+         true},
+        {"owned by another user",
+         [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0) << "needs root"; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "owned by another user" && ::geteuid() != 0) {
+            continue; // only root may give a file away
+        }
+        test::TempDir dir;
+        test::WriteFile(dir / "a.url", before);
+        c.make(dir / "a.url");
+        const fs::path file = fs::directory_iterator(dir.Path())->path();
+        struct stat old {};
+        ASSERT_EQ(::stat(file.c_str(), &old), 0);
+
+        errno = 0;
+        EXPECT_EQ(tarn::WritePrivateProfileString("InternetShortcut", "IconFile", "i", file),
+                  c.written);
+        if (!c.written) {
+            EXPECT_EQ(errno, EACCES);
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(test::ReadFile(file), c.written ? after : before);
+        EXPECT_EQ(now.st_mode, old.st_mode);
+        EXPECT_EQ(now.st_uid, old.st_uid);
+        EXPECT_EQ(now.st_gid, old.st_gid);
+        EXPECT_EQ(now.st_nlink, old.st_nlink);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            EXPECT_EQ(test::ReadFile(entry.path()), c.written ? after : before)
+                << entry.path().filename() << ": a stray file or a broken link";
+        }
+    }
 }
 
 // Limits the size of files this process may write, so that a write fails part-way as on a full

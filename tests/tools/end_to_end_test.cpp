@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -150,13 +151,18 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
     EXPECT_TRUE(std::regex_match(
         log.back(), std::regex(R"(# 処理終了しました \[[\d/: ]+\]\(\d\d:\d\d:\d\d\))")))
         << log.back();
-    // Item halves of several workers may share a line, so the items are counted in the text.
+    // Every item has a line of its own, whichever worker wrote it.
     const std::string logText = test::ReadFile(dir / "qelvari.log");
     std::map<std::string, int> counts;
     for (const char* prefix : {"FavURL: ", "IconURL: "}) {
         for (std::size_t pos = 0; (pos = logText.find(prefix, pos)) != std::string::npos; ++pos) {
             ++counts[prefix];
         }
+        counts[std::string("line ") + prefix] =
+            static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+                return line.starts_with(prefix) && line.find(" -> ") == line.rfind(" -> ");
+            }));
+        EXPECT_EQ(counts[std::string("line ") + prefix], counts[prefix]) << prefix;
     }
     counts["お気に入り"] =
         static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
@@ -172,6 +178,24 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
     }
     EXPECT_GE(counts["IconURL: "], static_cast<int>(distinct.size()));
     EXPECT_LE(counts["IconURL: "], total);
+}
+
+TEST(EndToEnd, ARunnerWhoseLockCannotBeTakenEndsWithoutClaimingASecondInstance) {
+    test::TempDir dir;
+    const fs::path runner = dir / "qelvari-run";
+    fs::copy_file(QELVARI_RUNNER, runner);
+    test::WriteFile(dir / "qelvari.ini", "[Favicon]\nDefaultFolder=1\nCreateLog=1\n");
+    // The user's private lock folder is writable by everyone, so a lock there proves nothing.
+    const fs::path lockFolder = dir / "tmp" / ("qelvari-" + std::to_string(::geteuid()));
+    fs::create_directories(lockFolder);
+    fs::permissions(lockFolder, fs::perms::all);
+
+    const ChildRun run = RunChild(runner, {},
+                                  {{"HOME", (dir / "home").string()},
+                                   {"TMPDIR", (dir / "tmp").string()},
+                                   {"XDG_RUNTIME_DIR", ""}});
+    EXPECT_EQ(run.exitCode, 4) << "3 would claim another instance";
+    EXPECT_FALSE(fs::exists(dir / "qelvari.log"));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int EXIT_ALREADY_RUNNING = 3;
+constexpr int EXIT_NO_LOCK = 4;
 constexpr int EXIT_USAGE = 64;
 constexpr int EXIT_INTERRUPTED = 130;
 
@@ -39,7 +40,8 @@ constexpr std::string_view USAGE =
     "writable they are $XDG_CONFIG_HOME/qelvari/qelvari.ini and\n"
     "$XDG_STATE_HOME/qelvari/qelvari.log. Ctrl-C aborts the run; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 stopped, 2 the runtime could not start, 10 no favorites,\n"
-    "100 an unexpected error, 3 another instance runs, 64 bad usage.\n";
+    "100 an unexpected error, 3 another instance runs, 4 the instance lock cannot be taken,\n"
+    "64 bad usage.\n";
 
 std::atomic<int> g_interrupts{0};
 
@@ -173,9 +175,15 @@ int main(int argc, char** argv) {
     // The window program's files, whichever of the two programs runs.
     const std::filesystem::path folder = std::filesystem::path(tarn::GetModulePath()).parent_path();
     tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
-    if (!guard.TryLock()) {
+    switch (guard.TryLock()) {
+    case tarn::NamedMutex::LockResult::Taken:
+        break;
+    case tarn::NamedMutex::LockResult::HeldElsewhere:
         std::cerr << SECOND_INSTANCE_REFUSED << "\n";
         return EXIT_ALREADY_RUNNING;
+    case tarn::NamedMutex::LockResult::Unavailable:
+        std::cerr << LockUnavailableText(guard.Path().string(), guard.Problem()) << "\n";
+        return EXIT_NO_LOCK;
     }
     FaviconSettings settings;
     settings.Load(arguments->settingsFile.value_or(
