@@ -10,8 +10,6 @@ using nlohmann::json;
 
 // Commands that only touch the browser's own state; they answer in milliseconds.
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(10);
-// A page whose script does not answer in this time is taken as still loading.
-constexpr auto READY_STATE_TIMEOUT = std::chrono::seconds(2);
 
 std::string StringMember(const std::optional<json>& object, const char* name) {
     if (!object || !object->is_object()) {
@@ -92,7 +90,7 @@ bool BrowserPage::Navigate(const std::string& url) {
     return connection.Check(m_navigation) != DevToolsConnection::ReplyState::Lost;
 }
 
-int BrowserPage::ReadyState() {
+int BrowserPage::ReadyState(std::chrono::milliseconds patience) {
     DevToolsConnection& connection = m_lease.Connection();
     if (!connection.IsConnected()) {
         return READYSTATE_UNINITIALIZED;
@@ -105,7 +103,7 @@ int BrowserPage::ReadyState() {
         }
         m_navigation.reset();
     }
-    const std::optional<std::string> documentState = DocumentReadyState(READY_STATE_TIMEOUT);
+    const std::optional<std::string> documentState = DocumentReadyState(patience);
     if (!documentState) {
         return connection.IsConnected() ? READYSTATE_LOADING : READYSTATE_UNINITIALIZED;
     }

@@ -1,7 +1,7 @@
 #include "browser/browser_fixture.h"
 
 #include "process_stats.h"
-#include "tarn/browser_command.h"
+#include "tarn/browser_profile.h"
 #include "tarn/unique_fd.h"
 
 #include <arpa/inet.h>

@@ -120,7 +120,7 @@ void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigatio
         if (!page->Navigate(IconUrl(server, navigations + number))) {
             throw std::runtime_error("a navigation was refused");
         }
-        while (page->ReadyState() != tarn::READYSTATE_COMPLETE) {
+        while (page->ReadyState(std::chrono::seconds(2)) != tarn::READYSTATE_COMPLETE) {
             if (Clock::now() > deadline) {
                 throw std::runtime_error("an icon navigation did not complete");
             }
