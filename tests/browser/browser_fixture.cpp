@@ -48,8 +48,9 @@ BrowserTest::BrowserTest()
         response.set_content("<html><body>late</body></html>", "text/html");
     });
     m_server.Server().Get("/busy", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<html><head><script>const end = Date.now() + 3000;"
-                             "while (Date.now() < end) {}</script></head><body></body></html>",
+        response.set_content("<html><head><script>fetch('/script-ran');"
+                             "const end = Date.now() + 3000; while (Date.now() < end) {}"
+                             "</script></head><body></body></html>",
                              "text/html");
     });
     m_server.Start();

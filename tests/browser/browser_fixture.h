@@ -16,7 +16,7 @@ namespace test {
 // A home and a browser profile of the test's own (ctest runs tests side by side) and a local
 // server with icons at /iconN.ico, an icon at /download.ico served as a file to save, a page
 // at /silent that accepts and does not answer until the gate opens, and a page at /busy whose
-// script keeps the document busy for a few seconds.
+// script asks for /script-ran and then keeps the document busy for a few seconds.
 class BrowserTest : public ::testing::Test {
 protected:
     BrowserTest();

@@ -83,35 +83,35 @@ TEST_F(InternetExplorerTest, IconServedAsAFileToSaveIsCachedButNotSaved) {
     EXPECT_FALSE(std::filesystem::exists(Home() / "Downloads/download.ico"));
 }
 
-TEST_F(InternetExplorerTest, WaitGivesUpSoonAfterItsLimitStopsThePageAndServesTheNext) {
-    struct Case {
-        const char* fault;
-        std::string url;
-    };
-    // A busy document holds back every question about its state.
-    const Case cases[] = {{"silent server", SilentUrl()}, {"busy page", BusyUrl()}};
+TEST_F(InternetExplorerTest, WaitGivesUpOnASilentServerStopsThePageAndServesTheNext) {
     tarn::NInternetExplorer browser(false);
     ASSERT_TRUE(browser.Create(false));
     // A document that is complete already must not be taken for the one still loading.
     ASSERT_TRUE(browser.Navigate(IconUrl(1)));
     ASSERT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
-    int icon = 2;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        ASSERT_TRUE(browser.Navigate(c.url));
-        const auto start = Clock::now();
-        EXPECT_FALSE(browser.Wait(1000));
-        const auto waited = Clock::now() - start;
-        EXPECT_GE(waited, 1000ms);
-        EXPECT_LT(waited, 2000ms);
 
-        // Stopped, the page settles without the server ever answering.
-        EXPECT_TRUE(browser.Wait(5000));
-        ASSERT_TRUE(browser.Navigate(IconUrl(icon)));
-        EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
-        EXPECT_EQ(Server().CountRequests("/icon" + std::to_string(icon) + ".ico"), 1u);
-        ++icon;
-    }
+    ASSERT_TRUE(browser.Navigate(SilentUrl()));
+    const auto start = Clock::now();
+    EXPECT_FALSE(browser.Wait(1000));
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 1000ms);
+    EXPECT_LT(waited, 2000ms);
+
+    // Stopped, the page settles without the server ever answering.
+    EXPECT_TRUE(browser.Wait(5000));
+    ASSERT_TRUE(browser.Navigate(IconUrl(2)));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    EXPECT_EQ(Server().CountRequests("/icon2.ico"), 1u);
+}
+
+TEST_F(InternetExplorerTest, PageServedInPlaceOfAnIconRunsNoScript) {
+    tarn::NInternetExplorer browser(false);
+    ASSERT_TRUE(browser.Create(false));
+    ASSERT_TRUE(browser.Navigate(BusyUrl()));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    ASSERT_TRUE(browser.Navigate(IconUrl(1)));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    EXPECT_EQ(Server().CountRequests("/script-ran"), 0u);
 }
 
 TEST_F(InternetExplorerTest, AbortEndsAWaitWithoutLimitWithinASecond) {
