@@ -76,10 +76,14 @@ std::vector<std::string> BrowserCommandLine(const std::string& executable,
                                             const std::string& profileFolder) {
     std::vector<std::string> commandLine = {executable};
     if (IsHeadlessShell(executable)) {
-        // The page only ever loads icon addresses the program chose itself, so nothing is gained
-        // by a renderer process per site: one process does twice the navigations of the default
-        // model for a fraction of the memory.
-        commandLine.push_back("--single-process");
+        // The pages only ever load icon addresses the program chose itself, so nothing is gained
+        // by a renderer process per site: one renderer for every page does twice the navigations
+        // of the full browser for a third of its memory. A browser running in one process does
+        // fewer still at first, but grows slower with every navigation until waits time out.
+        for (const char* flag : {"--renderer-process-limit=1", "--disable-site-isolation-trials",
+                                 "--disable-features=IsolateOrigins,site-per-process"}) {
+            commandLine.push_back(flag);
+        }
     } else {
         commandLine.push_back("--headless=new");
     }
