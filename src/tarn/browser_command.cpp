@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -56,8 +57,9 @@ bool IsStartable(const std::string& executable) {
         return false;
     }
     if (executable.find('/') != std::string::npos) {
+        std::error_code error;
         return ::access(executable.c_str(), X_OK) == 0 &&
-               !std::filesystem::is_directory(executable);
+               !std::filesystem::is_directory(executable, error);
     }
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";

@@ -212,13 +212,14 @@ TEST_F(RealRunTest, KilledBrowserIsStartedAgainAndFetchesTheRemainingIcons) {
 }
 
 TEST_F(RealRunTest, AbortDuringABrowserWaitEndsTheRunWithinASecond) {
-    NFaviconExchange* running = nullptr;
+    // Set on this thread and read on the server's; the path between them runs through sockets.
+    std::atomic<NFaviconExchange*> running{nullptr};
     std::atomic<Clock::time_point> aborted{};
     // The browser's fetch of the first icon never gets its answer; Abort is pressed meanwhile.
     m_held.HoldAfter(0);
     onBrowserFetch = [&](const std::string&) {
         aborted = Clock::now();
-        running->m_bStop = true;
+        running.load()->m_bStop = true;
         m_held.Pass();
     };
     AddFavorites(3);
