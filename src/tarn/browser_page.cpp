@@ -69,7 +69,7 @@ std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
     // The page's load events end the waits between two looks at its ready state.
     connection.Call("Page.enable", {}, sessionId, COMMAND_TIMEOUT);
     // The page only ever shows icons; a script of a page served in their place would hold up
-    // every page of a browser that runs them all in one process.
+    // every other page, since they all share one renderer.
     connection.Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, sessionId,
                     COMMAND_TIMEOUT);
     std::unique_ptr<BrowserPage> page(new BrowserPage(std::move(lease), targetId, sessionId));
