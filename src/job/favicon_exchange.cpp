@@ -1,5 +1,6 @@
 #include "job/favicon_exchange.h"
 
+#include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "res/string_table.h"
 #include "tarn/message_sink.h"
@@ -29,6 +30,9 @@ std::uint32_t ToMilliseconds(std::uint32_t seconds) {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(milliseconds, std::numeric_limits<std::uint32_t>::max()));
 }
+
+// How often one worker starts its browser again in a run after it has gone.
+constexpr int MAX_BROWSER_RESTARTS = 3;
 
 } // namespace
 
@@ -152,11 +156,53 @@ bool NFaviconExchange::TakeFavorite(std::string& path) {
     return true;
 }
 
-int NFaviconExchange::ProcessQueue() {
-    const std::unique_ptr<IconBrowser> browser = m_services.createBrowser();
-    if (!browser || !browser->Create(false)) {
-        return 2;
+std::unique_ptr<IconBrowser> NFaviconExchange::OpenBrowser() {
+    std::unique_ptr<IconBrowser> browser = m_services.createBrowser();
+    if (!browser) {
+        ReportNoBrowser(tarn::BrowserFailure::Other);
+        return nullptr;
     }
+    browser->AbortWhen(m_bStop);
+    if (!browser->Create(false)) {
+        ReportNoBrowser(browser->CreateFailure());
+        return nullptr;
+    }
+    return browser;
+}
+
+bool NFaviconExchange::BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
+                                  const std::string& iconUrl) {
+    if (!browser->Navigate(iconUrl)) {
+        // The browser has gone; a new page starts another one.
+        bool restarted = false;
+        if (restarts < MAX_BROWSER_RESTARTS) {
+            ++restarts;
+            restarted = browser->Create(false) && browser->Navigate(iconUrl);
+        }
+        if (!restarted) {
+            ReportNoBrowser(browser->CreateFailure());
+            browser.reset();
+            return true;
+        }
+    }
+    return browser->Wait(ToMilliseconds(m_pSettings->Timeout)) || !m_bStop;
+}
+
+void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
+    if (m_bNoBrowserReported.exchange(true)) {
+        return;
+    }
+    const std::string text = BrowserMissingText(failure);
+    if (m_pSettings->CreateLog != 0 && m_pLog) {
+        m_pLog->Note(text, m_services.now());
+    }
+    tarn::ShowMessage(text);
+}
+
+int NFaviconExchange::ProcessQueue() {
+    // Without a browser the icons are still obtained, stored and written back.
+    std::unique_ptr<IconBrowser> browser = OpenBrowser();
+    int restarts = 0;
     for (;;) {
         if (m_bStop) {
             return 1;
@@ -186,8 +232,10 @@ int NFaviconExchange::ProcessQueue() {
         const bool obtained =
             m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder);
         if (obtained) {
-            browser->Navigate(iconUrl);
-            browser->Wait(ToMilliseconds(m_pSettings->Timeout));
+            if (browser && !BrowseIcon(browser, restarts, iconUrl)) {
+                // Aborted: the favorite in hand is dropped uncounted.
+                return 1;
+            }
             ++m_nFound;
         } else {
             ++m_nNotFound;

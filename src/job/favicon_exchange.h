@@ -50,8 +50,17 @@ private:
     static std::uint32_t MasterThreadProc(NFaviconExchange* job);
     std::int32_t Run();
     static void WorkerThreadProc(NFaviconExchange* job);
-    // Why the worker left: 0 the queue ran empty, 1 the stop flag, 2 no browser.
+    // Why the worker left: 0 the queue ran empty, 1 the stop flag.
     int ProcessQueue();
+    // The worker's browser, or nullptr when it cannot be had.
+    std::unique_ptr<IconBrowser> OpenBrowser();
+    // Has the browser fetch the icon into its cache; a browser that has gone is started again,
+    // at most a few times in a worker's run, then done without. False when the stop flag cut the
+    // wait short.
+    bool BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
+                    const std::string& iconUrl);
+    // Tells the user, the first time in the run, that icons are collected without the browser.
+    void ReportNoBrowser(tarn::BrowserFailure failure);
     bool TakeFavorite(std::string& path);
 
     JobServices m_services;
@@ -61,4 +70,5 @@ private:
     // Guards the queue, m_finder's found list, and nothing else.
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;
+    std::atomic<bool> m_bNoBrowserReported{false};
 };

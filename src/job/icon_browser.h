@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tarn/browser_failure.h"
+
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +14,12 @@ public:
 
     // True when the browser is usable afterwards.
     virtual bool Create(bool visible) = 0;
-    // Starts loading the URL without waiting.
+    // Why the last Create failed.
+    virtual tarn::BrowserFailure CreateFailure() const { return tarn::BrowserFailure::Other; }
+    // Starts loading the URL without waiting; false when the browser has gone.
     virtual bool Navigate(const std::string& url) = 0;
     // Waits until the page is complete, at most the limit (0: no limit), then stops it.
     virtual bool Wait(std::uint32_t limitMilliseconds) = 0;
+    // From now on a wait ends soon after the flag is raised; the flag outlives the browser.
+    virtual void AbortWhen(const std::atomic<bool>& /*flag*/) {}
 };

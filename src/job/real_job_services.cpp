@@ -13,10 +13,12 @@ namespace {
 class HeadlessBrowser : public IconBrowser {
 public:
     bool Create(bool visible) override { return m_browser.Create(visible); }
+    tarn::BrowserFailure CreateFailure() const override { return m_browser.CreateFailure(); }
     bool Navigate(const std::string& url) override { return m_browser.Navigate(url); }
     bool Wait(std::uint32_t limitMilliseconds) override {
         return m_browser.Wait(limitMilliseconds);
     }
+    void AbortWhen(const std::atomic<bool>& flag) override { m_browser.AbortWhen(flag); }
 
 private:
     tarn::NInternetExplorer m_browser{false};

@@ -154,6 +154,11 @@ void RunLog::Record(const tarn::Notification& notification, std::time_t now,
     }
 }
 
+void RunLog::Note(std::string_view text, std::time_t now) {
+    std::lock_guard lock(m_mutex);
+    Write(PhaseLine(text, now));
+}
+
 void RunLog::Write(std::string_view text) {
     while (m_fd && !text.empty()) {
         const ssize_t written = ::write(m_fd.Get(), text.data(), text.size());

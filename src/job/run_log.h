@@ -27,6 +27,9 @@ public:
     void Record(const tarn::Notification& notification, std::time_t now,
                 const FaviconSettings& settings);
 
+    // Writes a line of its own that tells the user something about the run as a whole.
+    void Note(std::string_view text, std::time_t now);
+
 private:
     void Write(std::string_view text);
 

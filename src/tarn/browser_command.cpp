@@ -1,8 +1,10 @@
 #include "tarn/browser_command.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
-#include <pwd.h>
+#include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -10,7 +12,8 @@ namespace tarn {
 
 namespace {
 
-constexpr const char* INSTALLED_BROWSER = "/usr/lib/chromium/chromium";
+constexpr const char* HEADLESS_SHELL = "/usr/lib/chromium/chromium-headless-shell";
+constexpr const char* FULL_BROWSER = "/usr/lib/chromium/chromium";
 constexpr const char* BROWSER_ON_PATH = "chromium";
 
 struct ExecutableOverride {
@@ -23,18 +26,8 @@ ExecutableOverride& Override() {
     return executable;
 }
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    passwd entry{};
-    passwd* found = nullptr;
-    std::string buffer(16384, '\0');
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return "/";
+bool IsHeadlessShell(const std::string& executable) {
+    return std::filesystem::path(executable).filename() == "chromium-headless-shell";
 }
 
 } // namespace
@@ -46,7 +39,12 @@ std::string FindBrowserExecutable() {
             return Override().path;
         }
     }
-    return ::access(INSTALLED_BROWSER, X_OK) == 0 ? INSTALLED_BROWSER : BROWSER_ON_PATH;
+    for (const char* candidate : {HEADLESS_SHELL, FULL_BROWSER, BROWSER_ON_PATH}) {
+        if (IsStartable(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
 }
 
 void SetBrowserExecutableForTesting(std::string path) {
@@ -54,28 +52,50 @@ void SetBrowserExecutableForTesting(std::string path) {
     Override().path = std::move(path);
 }
 
-std::string BrowserProfileFolder() {
-    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-    // Relative values are to be ignored, as if the variable were not set.
-    const std::string base = cacheHome != nullptr && cacheHome[0] == '/' ? std::string(cacheHome)
-                                                                         : HomeFolder() + "/.cache";
-    return base + "/qelvari/browser";
+bool IsStartable(const std::string& executable) {
+    if (executable.empty()) {
+        return false;
+    }
+    if (executable.find('/') != std::string::npos) {
+        std::error_code error;
+        return ::access(executable.c_str(), X_OK) == 0 &&
+               !std::filesystem::is_directory(executable, error);
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        if (!folder.empty() && IsStartable(std::string(folder) + "/" + executable)) {
+            return true;
+        }
+        folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+    }
+    return false;
 }
 
 std::vector<std::string> BrowserCommandLine(const std::string& executable,
                                             const std::string& profileFolder) {
-    std::vector<std::string> commandLine = {executable,
-                                            "--headless=new",
-                                            "--remote-debugging-pipe",
-                                            "--user-data-dir=" + profileFolder,
-                                            "--no-first-run",
-                                            "--no-default-browser-check",
-                                            "--disable-background-networking",
-                                            "--disable-component-update",
-                                            "--disable-sync",
-                                            "--disable-gpu",
-                                            "--disable-dev-shm-usage",
-                                            "--log-level=3"};
+    std::vector<std::string> commandLine = {executable};
+    if (IsHeadlessShell(executable)) {
+        // The pages only ever load icon addresses the program chose itself, so nothing is gained
+        // by a renderer process per site: one renderer for every page does twice the navigations
+        // of the full browser for a third of its memory. A browser running in one process does
+        // fewer still at first, but grows slower with every navigation until waits time out.
+        for (const char* flag : {"--renderer-process-limit=1", "--disable-site-isolation-trials",
+                                 "--disable-features=IsolateOrigins,site-per-process"}) {
+            commandLine.push_back(flag);
+        }
+    } else {
+        commandLine.push_back("--headless=new");
+    }
+    for (const char* flag :
+         {"--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
+          "--disable-background-networking", "--disable-component-update", "--disable-sync",
+          "--disable-gpu", "--disable-dev-shm-usage", "--log-level=3"}) {
+        commandLine.push_back(flag);
+    }
+    commandLine.push_back("--user-data-dir=" + profileFolder);
     // The browser refuses to run as root with its sandbox.
     if (::geteuid() == 0) {
         commandLine.push_back("--no-sandbox");

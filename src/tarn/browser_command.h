@@ -5,17 +5,17 @@
 
 namespace tarn {
 
-// The browser's program: /usr/lib/chromium/chromium when present (the launcher script beside
-// it adds flags of its own), otherwise "chromium" to be searched on PATH.
+// The browser's program: the light headless build when installed, else the full browser's own
+// binary (the launcher script beside it adds flags of its own), else "chromium" found on PATH.
+// Empty when none of them is there.
 std::string FindBrowserExecutable();
 
 // Replaces the program FindBrowserExecutable gives, to reach a browser that cannot be found or
-// started; an empty path restores the search.
+// started or to measure one build against the other; an empty path restores the search.
 void SetBrowserExecutableForTesting(std::string path);
 
-// Where the browser keeps its profile and so its cache: $XDG_CACHE_HOME/qelvari/browser, with
-// ~/.cache in place of a missing or relative $XDG_CACHE_HOME.
-std::string BrowserProfileFolder();
+// Whether the program can be started: an executable file, or a name found as one on PATH.
+bool IsStartable(const std::string& executable);
 
 // The command line of a headless browser driven over the DevTools pipe with the given profile.
 std::vector<std::string> BrowserCommandLine(const std::string& executable,

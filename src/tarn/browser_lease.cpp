@@ -2,9 +2,7 @@
 
 #include "tarn/browser_command.h"
 
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 namespace tarn {
 
@@ -12,13 +10,22 @@ namespace {
 
 // A cold start on a busy machine takes about half a second; this is for a very slow one.
 constexpr auto START_TIMEOUT = std::chrono::seconds(30);
+// The full browser's exit when another process holds its profile.
+constexpr int PROFILE_IN_USE_EXIT_CODE = 21;
 
-// The running browser and the leases on it. Starting and closing happen under the lock, so a
-// new browser never meets the one before it still holding the profile.
+// The running browser, the profile it holds and the leases on it. Starting and closing happen
+// under the lock, so a new browser never meets the one before it still holding the profile.
 struct SharedBrowser {
     std::mutex mutex;
     std::shared_ptr<DevToolsConnection> connection;
+    std::optional<BrowserProfile> profile;
     std::size_t leases = 0;
+
+    void Close() {
+        connection->Close();
+        connection.reset();
+        profile.reset();
+    }
 };
 
 SharedBrowser& Shared() {
@@ -42,18 +49,16 @@ void CloseStartPages(DevToolsConnection& connection) {
     }
 }
 
-std::shared_ptr<DevToolsConnection> StartBrowser() {
-    const std::filesystem::path profile = BrowserProfileFolder();
-    std::error_code error;
-    std::filesystem::create_directories(profile, error);
-    // The cache records what the user's favorites point to.
-    std::filesystem::permissions(profile, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
-    if (error) {
+std::shared_ptr<DevToolsConnection> StartBrowser(const std::string& profileFolder,
+                                                 BrowserFailure& failure) {
+    const std::string executable = FindBrowserExecutable();
+    if (!IsStartable(executable)) {
+        failure = BrowserFailure::NotInstalled;
         return nullptr;
     }
+    failure = BrowserFailure::Other;
     std::shared_ptr<DevToolsConnection> connection =
-        DevToolsConnection::Launch(BrowserCommandLine(FindBrowserExecutable(), profile));
+        DevToolsConnection::Launch(BrowserCommandLine(executable, profileFolder));
     if (!connection) {
         return nullptr;
     }
@@ -62,30 +67,50 @@ std::shared_ptr<DevToolsConnection> StartBrowser() {
     if (!connection->Call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, {},
                           START_TIMEOUT)) {
         connection->Close();
+        // The full browser guards its profile itself, against a process not of this program.
+        if (connection->ExitCode() == PROFILE_IN_USE_EXIT_CODE) {
+            failure = BrowserFailure::ProfileInUse;
+        }
         return nullptr;
     }
     CloseStartPages(*connection);
+    failure = BrowserFailure::None;
     return connection;
 }
 
 } // namespace
 
-std::optional<BrowserLease> BrowserLease::Acquire() {
+std::optional<BrowserLease> BrowserLease::Acquire(BrowserFailure& failure) {
     SharedBrowser& shared = Shared();
     std::lock_guard lock(shared.mutex);
     if (shared.connection && !shared.connection->IsConnected()) {
+        // Pages of the dead browser keep their leases on it; they count for it no more.
         shared.connection->Close();
         shared.connection.reset();
         shared.leases = 0;
     }
     if (!shared.connection) {
-        shared.connection = StartBrowser();
+        // A browser that died is started again on the profile it held.
+        if (!shared.profile) {
+            shared.profile = BrowserProfile::Claim(failure);
+            if (!shared.profile) {
+                return std::nullopt;
+            }
+        }
+        shared.connection = StartBrowser(shared.profile->Folder(), failure);
         if (!shared.connection) {
+            shared.profile.reset();
             return std::nullopt;
         }
     }
+    failure = BrowserFailure::None;
     ++shared.leases;
     return BrowserLease(shared.connection);
+}
+
+std::optional<BrowserLease> BrowserLease::Acquire() {
+    BrowserFailure ignored = BrowserFailure::None;
+    return Acquire(ignored);
 }
 
 BrowserLease::~BrowserLease() {
@@ -107,8 +132,7 @@ void BrowserLease::Return() {
     SharedBrowser& shared = Shared();
     std::lock_guard lock(shared.mutex);
     if (m_connection == shared.connection && --shared.leases == 0) {
-        shared.connection->Close();
-        shared.connection.reset();
+        shared.Close();
     }
     m_connection.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarn/browser_profile.h"
 #include "tarn/devtools_connection.h"
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace tarn {
 // Pages of a browser that died keep their lease on it; it only tells them the browser is gone.
 class BrowserLease {
 public:
-    // nullopt when no browser can be found or started.
+    // nullopt when no browser can be found or started; failure then says why.
+    static std::optional<BrowserLease> Acquire(BrowserFailure& failure);
     static std::optional<BrowserLease> Acquire();
 
     ~BrowserLease();

@@ -10,8 +10,6 @@ using nlohmann::json;
 
 // Commands that only touch the browser's own state; they answer in milliseconds.
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(10);
-// A page whose script does not answer in this time is taken as still loading.
-constexpr auto READY_STATE_TIMEOUT = std::chrono::seconds(2);
 
 std::string StringMember(const std::optional<json>& object, const char* name) {
     if (!object || !object->is_object()) {
@@ -70,6 +68,10 @@ std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
     }
     // The page's load events end the waits between two looks at its ready state.
     connection.Call("Page.enable", {}, sessionId, COMMAND_TIMEOUT);
+    // The page only ever shows icons; a script of a page served in their place would hold up
+    // every other page, since they all share one renderer.
+    connection.Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, sessionId,
+                    COMMAND_TIMEOUT);
     std::unique_ptr<BrowserPage> page(new BrowserPage(std::move(lease), targetId, sessionId));
     // A new page runs script only once its blank document has come up; a first navigation that
     // ends as a download before that would leave it without any, and never complete.
@@ -92,7 +94,7 @@ bool BrowserPage::Navigate(const std::string& url) {
     return connection.Check(m_navigation) != DevToolsConnection::ReplyState::Lost;
 }
 
-int BrowserPage::ReadyState() {
+int BrowserPage::ReadyState(std::chrono::milliseconds patience) {
     DevToolsConnection& connection = m_lease.Connection();
     if (!connection.IsConnected()) {
         return READYSTATE_UNINITIALIZED;
@@ -105,7 +107,7 @@ int BrowserPage::ReadyState() {
         }
         m_navigation.reset();
     }
-    const std::optional<std::string> documentState = DocumentReadyState(READY_STATE_TIMEOUT);
+    const std::optional<std::string> documentState = DocumentReadyState(patience);
     if (!documentState) {
         return connection.IsConnected() ? READYSTATE_LOADING : READYSTATE_UNINITIALIZED;
     }

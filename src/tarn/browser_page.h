@@ -31,8 +31,9 @@ public:
     // command.
     bool Navigate(const std::string& url);
 
-    // READYSTATE_UNINITIALIZED once the browser has gone.
-    int ReadyState();
+    // READYSTATE_UNINITIALIZED once the browser has gone. A document that does not answer within
+    // the patience is taken as still loading.
+    int ReadyState(std::chrono::milliseconds patience);
 
     // Blocks for at most the limit, and only until the page may have moved on: the browser
     // answers the navigation, or the page reports that it stopped loading.

@@ -126,6 +126,9 @@ void ChildProcess::End(std::chrono::milliseconds grace) {
     int status = 0;
     while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFEXITED(status)) {
+        m_exitCode = WEXITSTATUS(status);
+    }
     m_reaped = true;
 }
 

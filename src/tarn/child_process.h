@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     // reaps it. Later calls do nothing.
     void End(std::chrono::milliseconds grace);
 
+    // The code the program exited with by itself, once End has reaped it; nullopt while it runs
+    // or when it was killed.
+    std::optional<int> ExitCode() const { return m_exitCode; }
+
 private:
     explicit ChildProcess(pid_t pid) : m_pid(pid) {}
 
@@ -41,6 +46,7 @@ private:
 
     pid_t m_pid;
     bool m_reaped = false;
+    std::optional<int> m_exitCode;
 };
 
 } // namespace tarn

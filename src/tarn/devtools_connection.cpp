@@ -20,6 +20,8 @@ constexpr int FIRST_FD_ABOVE_MAPPED = 10;
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(10);
 // Time for the browser to save its profile and exit after Browser.close.
 constexpr auto EXIT_GRACE = std::chrono::seconds(3);
+// A browser that closed the pipe is exiting by itself; its exit code says why.
+constexpr auto LOST_GRACE = std::chrono::milliseconds(500);
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 
 struct PipeEnds {
@@ -161,7 +163,7 @@ void DevToolsConnection::Close() {
         return;
     }
     m_closed = true;
-    auto grace = std::chrono::milliseconds(0);
+    std::chrono::milliseconds grace = LOST_GRACE;
     if (IsConnected()) {
         Send("Browser.close", nlohmann::json::object(), {});
         grace = EXIT_GRACE;

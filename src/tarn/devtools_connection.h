@@ -72,6 +72,9 @@ public:
     // reaps it. Every command still waiting is lost.
     void Close();
 
+    // The code the browser exited with by itself, once closed.
+    std::optional<int> ExitCode() const { return m_process->ExitCode(); }
+
 private:
     DevToolsConnection(std::unique_ptr<ChildProcess> process, UniqueFd commands, UniqueFd replies,
                        UniqueFd wake);

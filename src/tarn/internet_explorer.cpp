@@ -3,11 +3,16 @@
 #include "tarn/browser_page.h"
 #include "tarn/message_sink.h"
 
+#include <algorithm>
+
 namespace tarn {
 
 namespace {
 
 constexpr std::uint32_t POLL_INTERVAL_MS = 100;
+// The longest a document may take to tell its ready state before it counts as loading: it bounds
+// how far a wait can overrun its limit and how late it sees an abort.
+constexpr std::uint32_t READY_STATE_PATIENCE_MS = 500;
 
 } // namespace
 
@@ -23,12 +28,13 @@ NInternetExplorer::NInternetExplorer(bool initializeRuntime, TickClock& clock) :
 NInternetExplorer::~NInternetExplorer() = default;
 
 bool NInternetExplorer::Create(bool /*visible*/) {
+    m_createFailure = BrowserFailure::Other;
     try {
         // The new page is opened under a lease of its own before the old page goes, so that
         // releasing the only page does not close the browser just to start it again.
         std::optional<BrowserLease> lease;
         if (!m_ownedRuntime || m_ownedRuntime->Succeeded()) {
-            lease = BrowserLease::Acquire();
+            lease = BrowserLease::Acquire(m_createFailure);
         }
         m_pBrowser.reset();
         if (lease) {
@@ -36,6 +42,11 @@ bool NInternetExplorer::Create(bool /*visible*/) {
         }
     } catch (...) {
         m_pBrowser.reset();
+    }
+    if (m_pBrowser) {
+        m_createFailure = BrowserFailure::None;
+    } else if (m_createFailure == BrowserFailure::None) {
+        m_createFailure = BrowserFailure::Other;
     }
     return m_pBrowser != nullptr;
 }
@@ -57,11 +68,18 @@ bool NInternetExplorer::Wait(std::uint32_t limitMilliseconds) {
         for (;;) {
             // Unsigned subtraction gives the elapsed time across a wrap of the tick count.
             const std::uint32_t elapsed = m_clock.GetTickCount() - start;
-            if (limitMilliseconds != 0 && elapsed > limitMilliseconds) {
+            if ((limitMilliseconds != 0 && elapsed > limitMilliseconds) ||
+                (m_abort != nullptr && *m_abort)) {
                 m_pBrowser->Stop();
                 return false;
             }
-            if (m_pBrowser->ReadyState() == READYSTATE_COMPLETE) {
+            // One tick past the limit is what gives up; the document is not waited for longer.
+            const std::uint32_t patience =
+                limitMilliseconds == 0
+                    ? READY_STATE_PATIENCE_MS
+                    : std::min(READY_STATE_PATIENCE_MS, limitMilliseconds - elapsed + 1);
+            if (m_pBrowser->ReadyState(std::chrono::milliseconds(patience)) ==
+                READYSTATE_COMPLETE) {
                 return true;
             }
             // A browser that has gone never completes; a wait without limit would never end.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tarn/browser_failure.h"
 #include "tarn/thread_runtime.h"
 #include "tarn/tick_clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,18 +29,27 @@ public:
     // or the page cannot be opened. The browser is headless, so visible changes nothing.
     bool Create(bool visible);
 
+    // Why the last Create failed.
+    BrowserFailure CreateFailure() const { return m_createFailure; }
+
+    // From now on a wait ends, the loading stopped, soon after the flag is raised. The flag
+    // outlives the object.
+    void AbortWhen(const std::atomic<bool>& flag) { m_abort = &flag; }
+
     // Starts loading the URL and returns at once; true when the browser accepted it.
     bool Navigate(const std::string& url);
 
-    // Polls every 100 ms until the page is complete (true) or more than the limit has passed
-    // (the loading is stopped; false). A limit of 0 waits without end, unless the browser has
-    // gone.
+    // Polls every 100 ms until the page is complete (true) or more than the limit has passed or
+    // the abort flag is raised (the loading is stopped; false). A limit of 0 waits without end,
+    // unless the browser has gone.
     bool Wait(std::uint32_t limitMilliseconds);
 
 private:
     std::optional<ThreadRuntime> m_ownedRuntime;
     TickClock& m_clock;
     std::unique_ptr<BrowserPage> m_pBrowser;
+    BrowserFailure m_createFailure = BrowserFailure::None;
+    const std::atomic<bool>* m_abort = nullptr;
 };
 
 } // namespace tarn

@@ -1,7 +1,7 @@
 #include "browser/browser_fixture.h"
 
 #include "process_stats.h"
-#include "tarn/browser_command.h"
+#include "tarn/browser_profile.h"
 #include "tarn/unique_fd.h"
 
 #include <arpa/inet.h>
@@ -47,6 +47,12 @@ BrowserTest::BrowserTest()
         m_silence.Pass();
         response.set_content("<html><body>late</body></html>", "text/html");
     });
+    m_server.Server().Get("/busy", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><head><script>fetch('/script-ran');"
+                             "const end = Date.now() + 3000; while (Date.now() < end) {}"
+                             "</script></head><body></body></html>",
+                             "text/html");
+    });
     m_server.Start();
 }
 
@@ -63,9 +69,12 @@ std::string BrowserTest::IconBytes(int number) {
     return "ICON-BYTES-" + std::to_string(number) + "-END";
 }
 
-bool BrowserTest::DiskCacheHolds(const std::string& text, std::chrono::milliseconds timeout) const {
+bool BrowserTest::DiskCacheHolds(const std::string& text, std::chrono::milliseconds timeout,
+                                 const std::string& profileFolder) const {
     const std::filesystem::path cache =
-        std::filesystem::path(tarn::BrowserProfileFolder()) / "Default/Cache/Cache_Data";
+        std::filesystem::path(profileFolder.empty() ? tarn::BrowserProfileFolder()
+                                                    : profileFolder) /
+        "Default/Cache/Cache_Data";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
         std::error_code error;

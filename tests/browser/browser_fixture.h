@@ -14,8 +14,9 @@
 namespace test {
 
 // A home and a browser profile of the test's own (ctest runs tests side by side) and a local
-// server with icons at /iconN.ico, an icon at /download.ico served as a file to save, and a page
-// at /silent that accepts and does not answer until the gate opens.
+// server with icons at /iconN.ico, an icon at /download.ico served as a file to save, a page
+// at /silent that accepts and does not answer until the gate opens, and a page at /busy whose
+// script asks for /script-ran and then keeps the document busy for a few seconds.
 class BrowserTest : public ::testing::Test {
 protected:
     BrowserTest();
@@ -27,10 +28,13 @@ protected:
     static std::string DownloadBytes() { return "DOWNLOAD-ICON-BYTES"; }
     std::string SilentUrl() const { return m_server.Url("/silent"); }
     void AnswerSilentRequests() { m_silence.Open(); }
+    std::string BusyUrl() const { return m_server.Url("/busy"); }
 
-    // Whether some file of the profile's disk cache holds the text, looked for up to a timeout.
+    // Whether some file of the profile's disk cache holds the text, looked for up to a timeout;
+    // the first profile unless another is named.
     bool DiskCacheHolds(const std::string& text,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3),
+                        const std::string& profileFolder = {}) const;
 
     LocalHttpServer& Server() { return m_server; }
     const TempDir& Home() const { return m_home; }

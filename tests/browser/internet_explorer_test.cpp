@@ -1,10 +1,12 @@
 #include "browser/browser_fixture.h"
 #include "tarn/browser_command.h"
 #include "tarn/browser_lease.h"
+#include "tarn/browser_profile.h"
 #include "tarn/internet_explorer.h"
 #include "tarn/message_sink.h"
 #include "tarn/thread_runtime.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <latch>
@@ -100,6 +102,50 @@ TEST_F(InternetExplorerTest, WaitGivesUpOnASilentServerStopsThePageAndServesTheN
     ASSERT_TRUE(browser.Navigate(IconUrl(2)));
     EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
     EXPECT_EQ(Server().CountRequests("/icon2.ico"), 1u);
+}
+
+TEST_F(InternetExplorerTest, PageServedInPlaceOfAnIconRunsNoScript) {
+    tarn::NInternetExplorer browser(false);
+    ASSERT_TRUE(browser.Create(false));
+    ASSERT_TRUE(browser.Navigate(BusyUrl()));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    ASSERT_TRUE(browser.Navigate(IconUrl(1)));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    EXPECT_EQ(Server().CountRequests("/script-ran"), 0u);
+}
+
+TEST_F(InternetExplorerTest, AbortEndsAWaitWithoutLimitWithinASecond) {
+    std::atomic<bool> abort{false};
+    tarn::NInternetExplorer browser(false);
+    browser.AbortWhen(abort);
+    ASSERT_TRUE(browser.Create(false));
+    ASSERT_TRUE(browser.Navigate(SilentUrl()));
+    std::atomic<Clock::time_point> aborted{};
+    std::jthread pressAbort([&] {
+        std::this_thread::sleep_for(300ms);
+        aborted = Clock::now();
+        abort = true;
+    });
+
+    EXPECT_FALSE(browser.Wait(0));
+    EXPECT_LT(Clock::now() - aborted.load(), 1s);
+}
+
+TEST_F(InternetExplorerTest, SecondInstanceOfTheUserGetsABrowserOnAProfileOfItsOwn) {
+    // The first profile is held by the program running in another log-on, with its browser.
+    tarn::BrowserFailure failure = tarn::BrowserFailure::None;
+    const std::optional<tarn::BrowserProfile> otherLogOn = tarn::BrowserProfile::Claim(failure);
+    ASSERT_TRUE(otherLogOn);
+    const std::shared_ptr<tarn::DevToolsConnection> otherBrowser = tarn::DevToolsConnection::Launch(
+        tarn::BrowserCommandLine(tarn::FindBrowserExecutable(), otherLogOn->Folder()));
+    ASSERT_TRUE(otherBrowser);
+
+    tarn::NInternetExplorer browser(false);
+    ASSERT_TRUE(browser.Create(false));
+    ASSERT_TRUE(browser.Navigate(IconUrl(1)));
+    EXPECT_TRUE(browser.Wait(GENEROUS_LIMIT_MS));
+    EXPECT_TRUE(DiskCacheHolds(IconBytes(1), 3s, tarn::BrowserProfileFolder() + "-2"));
+    EXPECT_TRUE(otherBrowser->IsConnected());
 }
 
 TEST_F(InternetExplorerTest, RefusedConnectionEndsTheWaitWithoutCachingAnything) {
@@ -224,22 +270,42 @@ TEST_F(InternetExplorerTest, BrowserAsksForTheBytesOfTheAddressEvenWhenTheyAreNo
 
 // Failures below start no browser, so they need neither a server nor a profile.
 
-TEST(InternetExplorer, CreateFailsWhenTheBrowserCannotBeStarted) {
+TEST(InternetExplorer, CreateFailsAndSaysWhyWhenTheBrowserCannotBeStarted) {
+    enum class Setup { None, CacheHomeIsAFile, EveryProfileHeld };
     struct Case {
-        const char* executable;
-        const char* fault;
+        const char* executable; // empty: the installed one
+        Setup setup;
+        tarn::BrowserFailure failure;
     };
     const Case cases[] = {
-        {"/nonexistent/chromium", "not installed"},
-        {"/bin/false", "exits at once"},
+        {"/nonexistent/chromium", Setup::None, tarn::BrowserFailure::NotInstalled},
+        {"/bin/false", Setup::None, tarn::BrowserFailure::Other},
+        {"", Setup::CacheHomeIsAFile, tarn::BrowserFailure::ProfileUnusable},
+        {"", Setup::EveryProfileHeld, tarn::BrowserFailure::ProfileInUse},
     };
-    test::TempDir cacheHome;
-    test::ScopedEnv cacheHomeVariable("XDG_CACHE_HOME", cacheHome.Path().string());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        test::TempDir cacheHome;
+        if (c.setup == Setup::CacheHomeIsAFile) {
+            test::WriteFile(cacheHome / "file", "");
+        }
+        test::ScopedEnv cacheHomeVariable("XDG_CACHE_HOME", c.setup == Setup::CacheHomeIsAFile
+                                                                ? (cacheHome / "file").string()
+                                                                : cacheHome.Path().string());
+        // Instances of the program in as many other log-ons as there are profiles.
+        std::vector<tarn::BrowserProfile> held;
+        tarn::BrowserFailure claimed = tarn::BrowserFailure::None;
+        while (c.setup == Setup::EveryProfileHeld) {
+            std::optional<tarn::BrowserProfile> profile = tarn::BrowserProfile::Claim(claimed);
+            if (!profile) {
+                break;
+            }
+            held.push_back(std::move(*profile));
+        }
         tarn::SetBrowserExecutableForTesting(c.executable);
         tarn::NInternetExplorer browser(false);
         EXPECT_FALSE(browser.Create(false));
+        EXPECT_EQ(browser.CreateFailure(), c.failure);
         EXPECT_FALSE(browser.Navigate("http://127.0.0.1/"));
         EXPECT_FALSE(browser.Wait(0));
         EXPECT_TRUE(test::ChildProcesses().empty());

@@ -1,5 +1,7 @@
+#include "job/browser_missing_text.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
+#include "job/log_time_format.h"
 #include "job_harness.h"
 #include "res/string_table.h"
 #include "support/recording_message_sink.h"
@@ -315,20 +317,26 @@ TEST_F(JobTest, FailedThreadInitOnOneWorkerLeavesTheOthersAtWork) {
               std::vector<std::string>{std::string(LoadResString(IDS_RUNTIME_MISSING))});
 }
 
-TEST_F(JobTest, WorkersWithoutABrowserTakeNoFavorite) {
-    AddFavoritesWithIcons(3, 1);
+TEST_F(JobTest, WorkersWithoutABrowserStillObtainEveryIconAndTellTheUserOnce) {
+    AddFavoritesWithIcons(6, 1);
     world.browserCreates = false;
     FaviconSettings settings = Settings();
-    settings.Connect = 2;
+    settings.Connect = 3;
+    settings.CreateLog = 1;
 
     const test::JobOutcome outcome = test::RunJob(settings, Services());
 
-    EXPECT_EQ(outcome.notifications,
-              (Notifications{BEGIN, Status(STATUS_COLLECT_BEGIN), Status(STATUS_COLLECT_END),
-                             Status(STATUS_ICONS_BEGIN), Status(STATUS_ICONS_END), END}));
     EXPECT_EQ(outcome.result, JOB_DONE);
-    EXPECT_EQ(outcome.processed, 0);
-    EXPECT_EQ(world.BrowsersMade(), 2);
+    EXPECT_EQ(outcome.processed, 6);
+    EXPECT_EQ(outcome.found, 3);
+    EXPECT_EQ(outcome.notFound, 3);
+    EXPECT_TRUE(world.Navigations().empty());
+    const std::string told = BrowserMissingText(tarn::BrowserFailure::Other);
+    EXPECT_EQ(messages.Messages(), std::vector<std::string>{told});
+    const std::string log = test::ReadFile(m_dir / "qelvari.log");
+    EXPECT_EQ(log.find(told), log.rfind(told));
+    EXPECT_NE(log.find(told + "[" + FormatLogTime(world.clock) + "]\r\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {

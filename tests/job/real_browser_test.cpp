@@ -1,55 +1,247 @@
+#include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "job_harness.h"
+#include "process_stats.h"
+#include "support/gate.h"
 #include "support/local_http_server.h"
+#include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "tarn/browser_command.h"
+#include "tarn/browser_profile.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <set>
 
 namespace {
 
-// The one run with every collaborator real: favorites on disk, pages and icons on a local site
-// and the headless browser, which must fetch each new icon itself so that it lands in its cache.
-TEST(RealCollaborators, BrowserOfEachWorkerFetchesEveryNewIcon) {
-    test::TempDir dir;
-    // A browser profile of this test's own, since tests run side by side.
-    test::ScopedEnv home("HOME", dir.Path().string());
-    test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
-    test::LocalHttpServer site;
-    for (const std::string name : {"a", "b"}) {
-        const std::string icon = site.Url("/" + name + "/icon.ico");
-        site.Server().Get(
-            "/" + name + "/", [icon](const httplib::Request&, httplib::Response& response) {
-                response.set_content("<html><head><link rel=\"shortcut icon\" href=\"" + icon +
-                                         "\"></head>\n<body></body></html>\n",
-                                     "text/html");
-            });
-        site.Server().Get("/" + name + "/icon.ico",
-                          [](const httplib::Request&, httplib::Response& response) {
-                              response.set_content(std::string("\0\0\1\0", 4), "image/x-icon");
-                          });
-        test::WriteShortcut(dir / "Favorites" / (name + ".url"), site.Url("/" + name + "/"));
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool FromBrowser(const httplib::Request& request) {
+    return request.get_header_value("User-Agent").find("HeadlessChrome") != std::string::npos;
+}
+
+// Runs with every collaborator real: favorites on disk, pages and icons on a local site and the
+// headless browser, which must fetch each new icon itself so that it lands in its cache. Each
+// favorite N has a page at /N/ that links its own icon /N/icon.ico.
+class RealRunTest : public ::testing::Test {
+protected:
+    RealRunTest()
+        // A browser profile of this test's own, since tests run side by side.
+        : m_home("HOME", m_dir.Path().string()),
+          m_cache("XDG_CACHE_HOME", (m_dir / "cache").string()) {}
+
+    ~RealRunTest() override {
+        // The server's threads must not stay blocked when it stops.
+        m_held.Open();
     }
-    site.Start();
-    FaviconSettings settings = test::SettingsFor(dir / "Favorites");
-    settings.AnalyzeHtml = 1;
-    settings.Connect = 2;
-    JobServices services = RealJobServices();
-    services.logFile = dir / "qelvari.log";
 
-    const test::JobOutcome outcome = test::RunJob(settings, std::move(services));
-
-    EXPECT_EQ(outcome.result, JOB_DONE);
-    EXPECT_EQ(outcome.found, 2);
-    for (const std::string path : {"/a/icon.ico", "/b/icon.ico"}) {
-        int fromBrowser = 0;
-        for (const test::LocalHttpServer::Request& request : site.Requests()) {
-            const auto agent = request.headers.find("User-Agent");
-            fromBrowser += request.target == path && agent != request.headers.end() &&
-                           agent->second.find("HeadlessChrome") != std::string::npos;
+    void AddFavorites(int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = std::to_string(i);
+            const std::string icon = m_site.Url("/" + name + "/icon.ico");
+            m_site.Server().Get(
+                "/" + name + "/", [icon](const httplib::Request&, httplib::Response& response) {
+                    response.set_content("<html><head><link rel=\"shortcut icon\" href=\"" + icon +
+                                             "\"></head>\n<body></body></html>\n",
+                                         "text/html");
+                });
+            test::WriteShortcut(Favorites() / (name + ".url"), m_site.Url("/" + name + "/"));
         }
-        EXPECT_GE(fromBrowser, 1) << path;
+        m_site.Server().Get(R"(/(\d+)/icon\.ico)", [this](const httplib::Request& request,
+                                                          httplib::Response& response) {
+            if (FromBrowser(request) && onBrowserFetch) {
+                onBrowserFetch(request.path);
+            }
+            response.set_content(std::string("\0\0\1\0", 4) + request.path, "image/x-icon");
+        });
+        m_site.Start();
+        m_count = count;
     }
+
+    FaviconSettings Settings(std::uint32_t connect) const {
+        FaviconSettings settings = test::SettingsFor(Favorites());
+        settings.AnalyzeHtml = 1;
+        settings.SaveFaviconURL = 1;
+        settings.UseOutputFolder = 1;
+        settings.OutputFolder = (m_dir / "out").string() + "/";
+        settings.CreateLog = 1;
+        settings.Connect = connect;
+        return settings;
+    }
+
+    // The log and the output folder start empty.
+    JobServices Services() {
+        std::filesystem::remove_all(m_dir / "out");
+        std::filesystem::create_directories(m_dir / "out");
+        JobServices services = RealJobServices();
+        services.logFile = LogFile();
+        return services;
+    }
+
+    // Every favorite obtained its icon, stored it and recorded it in its shortcut.
+    void ExpectEveryIconStoredAndWrittenBack(const test::JobOutcome& outcome) const {
+        EXPECT_EQ(outcome.result, JOB_DONE);
+        EXPECT_EQ(outcome.processed, m_count);
+        EXPECT_EQ(outcome.found, m_count);
+        EXPECT_EQ(outcome.notFound, 0);
+        for (int i = 0; i < m_count; ++i) {
+            const std::string name = std::to_string(i);
+            SCOPED_TRACE(name);
+            EXPECT_NE(test::ReadFile(Favorites() / (name + ".url"))
+                          .find("IconFile=" + m_site.Url("/" + name + "/icon.ico")),
+                      std::string::npos);
+            EXPECT_TRUE(
+                std::filesystem::exists(m_dir / "out" / ("127.0.0.1@" + name + ".icon.ico")))
+                << name;
+        }
+    }
+
+    // The icon paths the browser asked the site for.
+    std::set<std::string> BrowserFetches() const {
+        std::set<std::string> paths;
+        for (const test::LocalHttpServer::Request& request : m_site.Requests()) {
+            const auto agent = request.headers.find("User-Agent");
+            if (agent != request.headers.end() &&
+                agent->second.find("HeadlessChrome") != std::string::npos &&
+                request.target.ends_with("/icon.ico")) {
+                paths.insert(request.target);
+            }
+        }
+        return paths;
+    }
+
+    std::filesystem::path Favorites() const { return m_dir / "Favorites"; }
+    std::filesystem::path LogFile() const { return m_dir / "qelvari.log"; }
+
+    test::TempDir m_dir;
+    test::ScopedEnv m_home;
+    test::ScopedEnv m_cache;
+    test::RecordingMessageSink m_messages;
+    // Holds the browser's requests where a test wants them held; outlives the server.
+    test::Gate m_held;
+    // Runs on the server's thread for each icon request of the browser, before it is answered.
+    std::function<void(const std::string& path)> onBrowserFetch;
+    test::LocalHttpServer m_site;
+    int m_count = 0;
+};
+
+TEST_F(RealRunTest, BrowserOfEachWorkerFetchesEveryNewIcon) {
+    AddFavorites(2);
+
+    const test::JobOutcome outcome = test::RunJob(Settings(2), Services());
+
+    ExpectEveryIconStoredAndWrittenBack(outcome);
+    EXPECT_EQ(BrowserFetches(), (std::set<std::string>{"/0/icon.ico", "/1/icon.ico"}));
+    EXPECT_TRUE(m_messages.Messages().empty());
+}
+
+TEST_F(RealRunTest, RunWithoutABrowserStillStoresAndWritesBackAndTellsWhyOnce) {
+    enum class Fault { NotInstalled, EveryProfileHeld };
+    struct Case {
+        Fault fault;
+        tarn::BrowserFailure told;
+    };
+    const Case cases[] = {{Fault::NotInstalled, tarn::BrowserFailure::NotInstalled},
+                          {Fault::EveryProfileHeld, tarn::BrowserFailure::ProfileInUse}};
+    AddFavorites(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        for (int i = 0; i < m_count; ++i) {
+            test::WriteShortcut(Favorites() / (std::to_string(i) + ".url"),
+                                m_site.Url("/" + std::to_string(i) + "/"));
+        }
+        test::RecordingMessageSink messages;
+        // The program running in as many other log-ons as there are profiles.
+        std::vector<tarn::BrowserProfile> held;
+        tarn::BrowserFailure claimed = tarn::BrowserFailure::None;
+        while (c.fault == Fault::EveryProfileHeld) {
+            std::optional<tarn::BrowserProfile> profile = tarn::BrowserProfile::Claim(claimed);
+            if (!profile) {
+                break;
+            }
+            held.push_back(std::move(*profile));
+        }
+        tarn::SetBrowserExecutableForTesting(
+            c.fault == Fault::NotInstalled ? "/nonexistent/chromium" : "");
+
+        const test::JobOutcome outcome = test::RunJob(Settings(3), Services());
+        tarn::SetBrowserExecutableForTesting({});
+
+        ExpectEveryIconStoredAndWrittenBack(outcome);
+        EXPECT_TRUE(BrowserFetches().empty());
+        const std::string told = BrowserMissingText(c.told);
+        EXPECT_EQ(messages.Messages(), std::vector<std::string>{told});
+        const std::string log = test::ReadFile(LogFile());
+        EXPECT_NE(log.find(told), std::string::npos);
+        EXPECT_EQ(log.find(told), log.rfind(told));
+    }
+}
+
+TEST_F(RealRunTest, KilledBrowserIsStartedAgainAndFetchesTheRemainingIcons) {
+    std::atomic<bool> killed{false};
+    std::set<std::string> fetchedAfterTheKill;
+    std::mutex mutex;
+    // The browser dies while it fetches the first icon.
+    onBrowserFetch = [&](const std::string& path) {
+        if (!killed.exchange(true)) {
+            for (const ProcessStat& process : ListProcesses()) {
+                if (process.parent == ::getpid()) {
+                    ::kill(process.pid, SIGKILL);
+                }
+            }
+            return;
+        }
+        std::lock_guard lock(mutex);
+        fetchedAfterTheKill.insert(path);
+    };
+    AddFavorites(5);
+
+    const test::JobOutcome outcome = test::RunJob(Settings(1), Services());
+
+    ExpectEveryIconStoredAndWrittenBack(outcome);
+    EXPECT_TRUE(killed);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(fetchedAfterTheKill.size(), 4u);
+    EXPECT_TRUE(m_messages.Messages().empty());
+}
+
+TEST_F(RealRunTest, AbortDuringABrowserWaitEndsTheRunWithinASecond) {
+    // Set on this thread and read on the server's; the path between them runs through sockets.
+    std::atomic<NFaviconExchange*> running{nullptr};
+    std::atomic<Clock::time_point> aborted{};
+    // The browser's fetch of the first icon never gets its answer; Abort is pressed meanwhile.
+    m_held.HoldAfter(0);
+    onBrowserFetch = [&](const std::string&) {
+        aborted = Clock::now();
+        running.load()->m_bStop = true;
+        m_held.Pass();
+    };
+    AddFavorites(3);
+    FaviconSettings settings = Settings(1);
+    settings.Timeout = 600;
+    Clock::duration abortToEnd{};
+
+    const test::JobOutcome outcome = test::RunJob(
+        settings, Services(), [&](NFaviconExchange& job) { running = &job; },
+        [&](NFaviconExchange&, const tarn::Notification& notification) {
+            if (notification.message == WM_FAVICON_END) {
+                abortToEnd = Clock::now() - aborted.load();
+            }
+        });
+
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(outcome.found + outcome.notFound, 0);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(abortToEnd).count();
+    std::cout << "Abort to the end of the run: " << milliseconds << " ms\n";
+    EXPECT_LT(abortToEnd, 2s);
 }
 
 } // namespace

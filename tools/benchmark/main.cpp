@@ -1,9 +1,12 @@
-// qelvari-benchmark: the whole job against the demo site, through the terminal runner, as a
-// user would run it. Prints favorites per second against the ideal wall time, the program's own
-// peak memory and CPU time, and the peak memory of the browser tree.
+// qelvari-benchmark: the whole job against the demo site spread over many loopback addresses,
+// through the terminal runner, as a user would run it. Prints favorites per second against two
+// ideal wall times (every exchange at the site's latency, and each browser fetch at the median
+// time of one navigation measured in the same run), the program's own peak memory and CPU time,
+// and the peak memory of the browser tree.
 
 #include "demo_favorites.h"
 #include "demo_site.h"
+#include "navigation_timing.h"
 #include "run_child.h"
 #include "tarn/module_path.h"
 
@@ -24,6 +27,7 @@ struct Options {
     int favorites = 2000;
     int sites = 200;
     int latencyMs = 20;
+    int hosts = 50;
     std::vector<int> connects = {1, 4, 16};
 };
 
@@ -98,6 +102,8 @@ Options ParseOptions(int argc, char** argv) {
             options.favorites = values.front();
         } else if (name == "--sites") {
             options.sites = values.front();
+        } else if (name == "--hosts") {
+            options.hosts = values.front();
         } else if (name == "--latency") {
             options.latencyMs = values.front();
         } else if (name == "--connect") {
@@ -114,23 +120,37 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) try {
     const Options options = ParseOptions(argc, argv);
     const Workspace workspace = MakeWorkspace();
-    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}});
+    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}, options.hosts});
 
-    std::printf("%d favorites naming %d icon URLs, %d ms per response\n\n", options.favorites,
-                options.sites, options.latencyMs);
-    std::printf("%8s %9s %9s %6s %10s %12s %10s %14s %14s\n", "connect", "wall s", "ideal s",
-                "ratio", "fav/s", "program MiB", "CPU s", "browser MiB", "browser CPU s");
+    // One worker's icon navigations against the same site, alone on the machine, in a profile
+    // of their own.
+    ::setenv("XDG_CACHE_HOME", (workspace.root / "probe-cache").c_str(), 1);
+    std::vector<std::string> probes;
+    for (int i = 0; i < options.hosts; ++i) {
+        probes.push_back(site.HostUrl(i, "/icons/probe-" + std::to_string(i) + ".ico"));
+    }
+    const double navigation = Percentile(NavigationSeconds(probes), 0.5);
+
+    std::printf("%d favorites naming %d icon URLs on %d sites, %d ms per response, "
+                "median browser navigation %.3f s\n\n",
+                options.favorites, options.sites, site.Hosts(), options.latencyMs, navigation);
+    std::printf("%8s %9s %9s %6s %9s %6s %10s %12s %10s %14s %14s\n", "connect", "wall s",
+                "ideal s", "ratio", "browser s", "ratio", "fav/s", "program MiB", "CPU s",
+                "browser MiB", "browser CPU s");
     const DemoTreeOptions spread{options.favorites, options.sites, false, true};
     for (const int connect : options.connects) {
         const ChildRun run =
             RunOnce(workspace, site, "connect-" + std::to_string(connect), spread, connect);
+        const double latency = options.latencyMs / 1000.0;
         // Each page once, each distinct icon twice (the download and the browser's fetch).
-        const double ideal =
-            (options.favorites + 2.0 * options.sites) * options.latencyMs / 1000.0 / connect;
-        std::printf("%8d %9.2f %9.2f %6.2f %10.1f %12.1f %10.2f %14.1f %14.2f\n", connect,
-                    run.wall.count(), ideal, run.wall.count() / ideal,
-                    options.favorites / run.wall.count(), run.maxRssMiB, run.cpu.count(),
-                    run.peakBrowserPssMiB, run.browserCpu.count());
+        const double ideal = (options.favorites + 2.0 * options.sites) * latency / connect;
+        // The same with each browser fetch at the time a navigation takes.
+        const double browserIdeal =
+            ((options.favorites + options.sites) * latency + options.sites * navigation) / connect;
+        std::printf("%8d %9.2f %9.2f %6.2f %9.2f %6.2f %10.1f %12.1f %10.2f %14.1f %14.2f\n",
+                    connect, run.wall.count(), ideal, run.wall.count() / ideal, browserIdeal,
+                    run.wall.count() / browserIdeal, options.favorites / run.wall.count(),
+                    run.maxRssMiB, run.cpu.count(), run.peakBrowserPssMiB, run.browserCpu.count());
     }
 
     // Every icon already in the run's cache after the first favorite: the program's own cost.

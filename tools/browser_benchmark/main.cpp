@@ -1,15 +1,17 @@
-// Measures the invisible browser against a server on 127.0.0.1: how long the browser takes to
-// start, how long one icon navigation takes, how many navigations it sustains with several pages
-// at once and at what CPU cost, and how much memory (PSS) the browser's process tree holds with a
-// number of pages. Its profile lives in a temporary folder.
+// Measures the invisible browser against the demo site spread over many loopback addresses (each
+// a distinct site to the browser, as real favorites are), for each installed browser build side
+// by side in one run: how long it takes to start, how long one icon navigation takes, and with 1,
+// 4 and 16 pages navigating at once, how many navigations it sustains, at what CPU cost, and how
+// much memory (PSS) and how many processes its tree holds. Its profiles live in a temporary
+// folder.
 //
-//   qelvari-browser-benchmark [navigations]
+//   qelvari-browser-benchmark [navigations [hosts]]
 
+#include "demo_site.h"
+#include "navigation_timing.h"
 #include "process_stats.h"
-#include "support/local_http_server.h"
-#include "support/temp_dir.h"
+#include "tarn/browser_command.h"
 #include "tarn/browser_lease.h"
-#include "tarn/browser_page.h"
 #include "tarn/internet_explorer.h"
 
 #include <algorithm>
@@ -33,32 +35,48 @@ using Seconds = std::chrono::duration<double>;
 
 constexpr int STARTS = 5;
 constexpr std::uint32_t WAIT_LIMIT_MS = 30000;
-constexpr int PAGE_COUNTS[] = {4, 16};
 constexpr int THROUGHPUT_PAGES[] = {1, 4, 16};
+constexpr int DEFAULT_HOSTS = 50;
 
-// Serves /iconN.ico, an icon-sized body.
-void ServeIcons(test::LocalHttpServer& server) {
-    server.Server().Get(R"(/icon(\d+)\.ico)",
-                        [](const httplib::Request&, httplib::Response& response) {
-                            response.set_header("Cache-Control", "max-age=86400");
-                            response.set_content(std::string(1150, '\x7f'), "image/x-icon");
-                        });
-    server.Start();
-}
+struct Build {
+    const char* name;
+    const char* executable;
+};
 
-std::string IconUrl(const test::LocalHttpServer& server, int number) {
-    return server.Url("/icon" + std::to_string(number) + ".ico");
-}
+constexpr Build BUILDS[] = {
+    {"chromium-headless-shell", "/usr/lib/chromium/chromium-headless-shell"},
+    {"chromium --headless=new", "/usr/lib/chromium/chromium"},
+};
 
-double Percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
+struct Throughput {
+    int pages = 0;
+    double navigationsPerSecond = 0;
+    double cpuMsPerNavigation = 0;
+    double pssMiB = 0;
+    std::size_t processes = 0;
+};
+
+// Icon URLs never asked for before in this run, spread over the site's addresses.
+class IconUrls {
+public:
+    explicit IconUrls(const DemoSite& site) : m_site(site) {}
+
+    std::vector<std::string> Next(int count) {
+        std::vector<std::string> urls;
+        for (int i = 0; i < count; ++i, ++m_next) {
+            urls.push_back(
+                m_site.HostUrl(m_next, "/icons/bench-" + std::to_string(m_next) + ".ico"));
+        }
+        return urls;
+    }
+
+private:
+    const DemoSite& m_site;
+    int m_next = 0;
+};
 
 void Report(const char* what, const std::vector<double>& seconds) {
-    std::printf("%-34s median %.3f s  p95 %.3f s  max %.3f s  (%zu runs)\n", what,
+    std::printf("  %-32s median %.3f s  p95 %.3f s  max %.3f s  (%zu runs)\n", what,
                 Percentile(seconds, 0.5), Percentile(seconds, 0.95),
                 *std::max_element(seconds.begin(), seconds.end()), seconds.size());
 }
@@ -82,53 +100,8 @@ void MeasureStart() {
         }
         toPage.push_back(Seconds(Clock::now() - start).count());
     }
-    std::printf("start-up (first run on an empty profile): %.3f s to first reply\n",
-                toFirstReply.front());
     Report("start-up, spawn to first reply", toFirstReply);
     Report("start-up, spawn to open page", toPage);
-}
-
-// Through Navigate and Wait, whose 100 ms polls round the time up.
-void MeasureNavigation(const test::LocalHttpServer& server, int navigations) {
-    tarn::NInternetExplorer browser(false);
-    if (!browser.Create(false)) {
-        throw std::runtime_error("no page can be opened");
-    }
-    std::vector<double> seconds;
-    for (int number = 0; number < navigations; ++number) {
-        const auto start = Clock::now();
-        if (!browser.Navigate(IconUrl(server, number)) || !browser.Wait(WAIT_LIMIT_MS)) {
-            throw std::runtime_error("an icon navigation did not complete");
-        }
-        seconds.push_back(Seconds(Clock::now() - start).count());
-    }
-    Report("one icon navigation, Navigate+Wait", seconds);
-}
-
-// The browser's own time: the page polled every millisecond.
-void MeasureBrowserNavigation(const test::LocalHttpServer& server, int navigations) {
-    std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
-    std::unique_ptr<tarn::BrowserPage> page =
-        lease ? tarn::BrowserPage::Open(std::move(*lease)) : nullptr;
-    if (!page) {
-        throw std::runtime_error("no page can be opened");
-    }
-    std::vector<double> seconds;
-    for (int number = 0; number < navigations; ++number) {
-        const auto start = Clock::now();
-        const auto deadline = start + std::chrono::milliseconds(WAIT_LIMIT_MS);
-        if (!page->Navigate(IconUrl(server, navigations + number))) {
-            throw std::runtime_error("a navigation was refused");
-        }
-        while (page->ReadyState() != tarn::READYSTATE_COMPLETE) {
-            if (Clock::now() > deadline) {
-                throw std::runtime_error("an icon navigation did not complete");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        seconds.push_back(Seconds(Clock::now() - start).count());
-    }
-    Report("one icon navigation, browser only", seconds);
 }
 
 // Pages in one browser, as the workers of a run open them.
@@ -156,55 +129,50 @@ double BrowserCpuSeconds() {
 }
 
 // What one browser sustains: pages navigating at the same time, each from one thread, as the
-// workers do. The icons come without delay, so the figures are the browser's own.
-void MeasureThroughput(const test::LocalHttpServer& server, int navigations) {
-    int firstIcon = 2000;
-    for (const int pages : THROUGHPUT_PAGES) {
-        const std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers = OpenPages(pages);
-        SettleRenderers();
-        std::atomic<int> next{0};
-        std::atomic<bool> failed{false};
-        const double cpuBefore = BrowserCpuSeconds();
-        const auto start = Clock::now();
-        {
-            std::vector<std::jthread> threads;
-            for (auto& browser : browsers) {
-                threads.emplace_back([&, page = browser.get()] {
-                    for (int number = next++; number < navigations; number = next++) {
-                        if (!page->Navigate(IconUrl(server, firstIcon + number)) ||
-                            !page->Wait(WAIT_LIMIT_MS)) {
-                            failed = true;
-                        }
+// workers do. The icons come without delay, so the figures are the browser's own. The memory is
+// taken once the pages have loaded their icons from every site.
+Throughput MeasureThroughput(int pages, const std::vector<std::string>& urls) {
+    const std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers = OpenPages(pages);
+    SettleRenderers();
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const double cpuBefore = BrowserCpuSeconds();
+    const auto start = Clock::now();
+    {
+        std::vector<std::jthread> threads;
+        for (auto& browser : browsers) {
+            threads.emplace_back([&, page = browser.get()] {
+                for (std::size_t number = next++; number < urls.size(); number = next++) {
+                    if (!page->Navigate(urls[number]) || !page->Wait(WAIT_LIMIT_MS)) {
+                        failed = true;
                     }
-                });
-            }
+                }
+            });
         }
-        const double wall = Seconds(Clock::now() - start).count();
-        const double cpu = BrowserCpuSeconds() - cpuBefore;
-        if (failed) {
-            throw std::runtime_error("an icon navigation did not complete");
-        }
-        std::printf("%2d %s at once: %5.1f navigations/s, browser CPU %.0f ms per navigation\n",
-                    pages, pages == 1 ? "page " : "pages", navigations / wall,
-                    cpu * 1000 / navigations);
-        firstIcon += navigations;
     }
+    const double wall = Seconds(Clock::now() - start).count();
+    const double cpu = BrowserCpuSeconds() - cpuBefore;
+    if (failed) {
+        throw std::runtime_error("an icon navigation did not complete");
+    }
+    SettleRenderers();
+    const std::vector<ProcessStat> tree = ChildGroup(::getpid());
+    const auto count = static_cast<double>(urls.size());
+    return {pages, count / wall, cpu * 1000 / count, PssMiB(tree), tree.size()};
 }
 
-void MeasureMemory(const test::LocalHttpServer& server) {
-    for (const int pages : PAGE_COUNTS) {
-        const std::vector<std::unique_ptr<tarn::NInternetExplorer>> browsers = OpenPages(pages);
-        int number = 1000;
-        for (const auto& browser : browsers) {
-            if (!browser->Navigate(IconUrl(server, number++)) || !browser->Wait(WAIT_LIMIT_MS)) {
-                throw std::runtime_error("a page did not load");
-            }
-        }
-        SettleRenderers();
-        const std::vector<ProcessStat> browser = ChildGroup(::getpid());
-        std::printf("PSS of the browser tree with %2d pages: %.0f MiB in %zu processes\n", pages,
-                    PssMiB(browser), browser.size());
+std::vector<Throughput> MeasureBuild(const Build& build, IconUrls& icons, int navigations) {
+    tarn::SetBrowserExecutableForTesting(build.executable);
+    std::printf("%s\n", build.name);
+    MeasureStart();
+    const std::vector<double> uncontended = NavigationSeconds(icons.Next(navigations));
+    Report("one icon navigation, one page", uncontended);
+    std::vector<Throughput> rows;
+    for (const int pages : THROUGHPUT_PAGES) {
+        rows.push_back(MeasureThroughput(pages, icons.Next(2 * navigations)));
     }
+    tarn::SetBrowserExecutableForTesting({});
+    return rows;
 }
 
 } // namespace
@@ -212,15 +180,37 @@ void MeasureMemory(const test::LocalHttpServer& server) {
 int main(int argc, char** argv) {
     try {
         const int navigations = argc > 1 ? std::max(2, std::atoi(argv[1])) : 100;
-        const test::TempDir cacheHome;
-        ::setenv("XDG_CACHE_HOME", cacheHome.Path().c_str(), 1);
-        test::LocalHttpServer server;
-        ServeIcons(server);
-        MeasureStart();
-        MeasureNavigation(server, navigations);
-        MeasureBrowserNavigation(server, navigations);
-        MeasureThroughput(server, 2 * navigations);
-        MeasureMemory(server);
+        const int hosts = argc > 2 ? std::max(1, std::atoi(argv[2])) : DEFAULT_HOSTS;
+        char folder[] = "/tmp/qelvari-browser-benchmark-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+        ::setenv("XDG_CACHE_HOME", folder, 1);
+        DemoSite site({0, std::chrono::milliseconds(0), {}, hosts});
+        IconUrls icons(site);
+        std::printf("icons over %d sites (127.0.0.1 to 127.0.0.%d)\n\n", site.Hosts(),
+                    site.Hosts());
+
+        std::vector<std::pair<const Build*, std::vector<Throughput>>> results;
+        for (const Build& build : BUILDS) {
+            if (!tarn::IsStartable(build.executable)) {
+                std::printf("%s: not installed\n\n", build.name);
+                continue;
+            }
+            results.emplace_back(&build, MeasureBuild(build, icons, navigations));
+            std::printf("\n");
+        }
+
+        std::printf("%-24s %5s %8s %14s %9s %10s\n", "build", "pages", "nav/s", "CPU ms per nav",
+                    "PSS MiB", "processes");
+        for (const auto& [build, rows] : results) {
+            for (const Throughput& row : rows) {
+                std::printf("%-24s %5d %8.1f %14.0f %9.0f %10zu\n", build->name, row.pages,
+                            row.navigationsPerSecond, row.cpuMsPerNavigation, row.pssMiB,
+                            row.processes);
+            }
+        }
+        std::filesystem::remove_all(folder);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qelvari-browser-benchmark: %s\n", error.what());

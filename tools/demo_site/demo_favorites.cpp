@@ -40,8 +40,9 @@ DemoFavorite Describe(const DemoSite& site, DemoKind kind, int index, int siteNu
     switch (kind) {
     case DemoKind::AbsoluteLink:
     case DemoKind::RecordedIcon:
-        favorite.pageUrl = site.Url("/abs/s" + number + "/index.html");
-        favorite.iconUrl = site.Url("/icons/abs-s" + number + ".ico");
+        // Each absolute-link site lives on an address of its own while addresses last.
+        favorite.pageUrl = site.HostUrl(siteNumber, "/abs/s" + number + "/index.html");
+        favorite.iconUrl = site.HostUrl(siteNumber, "/icons/abs-s" + number + ".ico");
         break;
     case DemoKind::RelativeLink:
         favorite.pageUrl = site.Url("/rel/index.html");

@@ -2,6 +2,7 @@
 
 #include "tarn/unique_fd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,11 +11,17 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // Enough handler threads that sixteen workers and the browser never queue behind each other.
 constexpr std::size_t HANDLER_THREADS = 64;
+// The other addresses each take a share of the requests, but the browser keeps connections open
+// to each of them, and each open connection holds a thread.
+constexpr std::size_t HANDLER_THREADS_PER_EXTRA_HOST = 16;
+// The addresses 127.0.0.1 to 127.0.0.254.
+constexpr int MAX_HOSTS = 254;
 
 void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
@@ -51,34 +58,48 @@ tarn::UniqueFd ListenSilently(int& port) {
 
 class DemoSite::Impl {
 public:
-    explicit Impl(const Options& options) : m_options(options) {
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(HANDLER_THREADS); };
-        m_server.set_socket_options([this](int socket) {
-            httplib::default_socket_options(socket);
-            if (m_listeningSocket < 0) {
-                m_listeningSocket = socket;
+    explicit Impl(const Options& options)
+        : m_options(options), m_hosts(std::clamp(options.hosts, 1, MAX_HOSTS)) {
+        for (int host = 0; host < m_hosts; ++host) {
+            const std::size_t threads =
+                host == 0 ? HANDLER_THREADS : HANDLER_THREADS_PER_EXTRA_HOST;
+            auto& server = *m_servers.emplace_back(std::make_unique<httplib::Server>());
+            server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+            int listeningSocket = -1; // owned by the server
+            server.set_socket_options([&listeningSocket](int socket) {
+                httplib::default_socket_options(socket);
+                if (listeningSocket < 0) {
+                    listeningSocket = socket;
+                }
+            });
+            Route(server);
+            const std::string address = Address(host);
+            const int wanted = host == 0 ? options.port : m_port;
+            const int port = wanted == 0 ? server.bind_to_any_port(address)
+                                         : (server.bind_to_port(address, wanted) ? wanted : -1);
+            if (port <= 0) {
+                throw std::runtime_error("cannot listen on " + address);
             }
-        });
-        Route();
-        m_port = options.port == 0
-                     ? m_server.bind_to_any_port("127.0.0.1")
-                     : (m_server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
-        if (m_port <= 0) {
-            throw std::runtime_error("cannot listen on 127.0.0.1");
+            m_port = port;
+            // Sixteen workers opening a connection for every request overflow the library's
+            // short queue of pending connections, and each one dropped costs its client a second.
+            ::listen(listeningSocket, SOMAXCONN);
+            server.set_socket_options(httplib::default_socket_options);
+            m_threads.emplace_back([&server] { server.listen_after_bind(); });
+            while (!server.is_running()) {
+                std::this_thread::yield();
+            }
         }
-        // Sixteen workers opening a connection for every request overflow the library's short
-        // queue of pending connections, and each one dropped costs its client a second.
-        ::listen(m_listeningSocket, SOMAXCONN);
         m_silent = ListenSilently(m_silentPort);
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) {
-            std::this_thread::yield();
-        }
     }
 
     ~Impl() {
-        m_server.stop();
-        m_thread.join();
+        for (auto& server : m_servers) {
+            server->stop();
+        }
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -86,70 +107,80 @@ public:
     int Port() const { return m_port; }
     int SilentPort() const { return m_silentPort; }
     std::size_t RequestCount() const { return m_requests.load(); }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    std::string Url(const std::string& path) const { return HostUrl(0, path); }
+    std::string HostUrl(int host, const std::string& path) const {
+        return "http://" + Address(host % m_hosts) + ":" + std::to_string(m_port) + path;
     }
+    int Hosts() const { return m_hosts; }
 
 private:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    void Serve(const std::string& pattern, Handler handler) {
-        m_server.Get(pattern,
-                     [this, handler](const httplib::Request& request, httplib::Response& response) {
-                         ++m_requests;
-                         if (m_options.latency.count() > 0) {
-                             std::this_thread::sleep_for(m_options.latency);
-                         }
-                         handler(request, response);
-                     });
+    static std::string Address(int host) { return "127.0.0." + std::to_string(host + 1); }
+
+    // A URL on the host the request was sent to.
+    static std::string SameHostUrl(const httplib::Request& request, const std::string& path) {
+        return "http://" + request.get_header_value("Host") + path;
     }
 
-    void Route() {
-        Serve(R"(/abs/(\w+)/index\.html)", [this](const auto& request, auto& response) {
+    void Serve(httplib::Server& server, const std::string& pattern, Handler handler) {
+        server.Get(pattern,
+                   [this, handler](const httplib::Request& request, httplib::Response& response) {
+                       ++m_requests;
+                       if (m_options.latency.count() > 0) {
+                           std::this_thread::sleep_for(m_options.latency);
+                       }
+                       handler(request, response);
+                   });
+    }
+
+    void Route(httplib::Server& server) {
+        Serve(server, R"(/abs/(\w+)/index\.html)", [](const auto& request, auto& response) {
             const std::string site = request.matches[1];
             response.set_content(
-                Page("Absolute " + site, IconLink(Url("/icons/abs-" + site + ".ico"))),
+                Page("Absolute " + site,
+                     IconLink(SameHostUrl(request, "/icons/abs-" + site + ".ico"))),
                 "text/html");
         });
-        Serve("/rel/index.html", [](const auto&, auto& response) {
+        Serve(server, "/rel/index.html", [](const auto&, auto& response) {
             response.set_content(Page("Relative", IconLink("/icons/rel.ico")), "text/html");
         });
-        Serve(R"(/guess/(\w+)/page\.html)", [](const auto& request, auto& response) {
+        Serve(server, R"(/guess/(\w+)/page\.html)", [](const auto& request, auto& response) {
             response.set_content(Page("Guess " + std::string(request.matches[1]), ""), "text/html");
         });
-        Serve(R"(/guess/(\w+)/favicon\.ico)", [](const auto& request, auto& response) {
+        Serve(server, R"(/guess/(\w+)/favicon\.ico)", [](const auto& request, auto& response) {
             response.set_content(IconBytes("guess-" + std::string(request.matches[1])),
                                  "image/x-icon");
         });
-        Serve("/error/index.html", [this](const auto&, auto& response) {
+        Serve(server, "/error/index.html", [this](const auto&, auto& response) {
             response.set_content(Page("Error", IconLink(Url("/error/favicon.ico"))), "text/html");
         });
-        Serve("/error/favicon.ico", [](const auto&, auto& response) {
+        Serve(server, "/error/favicon.ico", [](const auto&, auto& response) {
             response.status = 404;
             response.set_content(Page("404 Not Found", ""), "text/html");
         });
-        Serve("/gif/index.html", [this](const auto&, auto& response) {
+        Serve(server, "/gif/index.html", [this](const auto&, auto& response) {
             response.set_content(Page("GIF", IconLink(Url("/icons/picture.gif"))), "text/html");
         });
-        Serve("/icons/picture.gif",
+        Serve(server, "/icons/picture.gif",
               [](const auto&, auto& response) { response.set_content(GifBytes(), "image/gif"); });
-        Serve("/slow/index.html", [this](const auto&, auto& response) {
+        Serve(server, "/slow/index.html", [this](const auto&, auto& response) {
             std::this_thread::sleep_for(m_options.slowDelay);
             response.set_content(Page("Slow", IconLink(Url("/icons/slow.ico"))), "text/html");
         });
-        Serve(R"(/icons/([\w-]+)\.ico)", [](const auto& request, auto& response) {
+        Serve(server, R"(/icons/([\w-]+)\.ico)", [](const auto& request, auto& response) {
             response.set_content(IconBytes(request.matches[1]), "image/x-icon");
         });
     }
 
     Options m_options;
-    httplib::Server m_server;
+    int m_hosts;
+    std::vector<std::unique_ptr<httplib::Server>> m_servers;
     int m_port = 0;
     int m_silentPort = 0;
-    int m_listeningSocket = -1; // owned by the server
     tarn::UniqueFd m_silent;
     std::atomic<std::size_t> m_requests{0};
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 DemoSite::DemoSite(const Options& options) : m_impl(std::make_unique<Impl>(options)) {}
@@ -162,6 +193,12 @@ int DemoSite::SilentPort() const {
 }
 std::string DemoSite::Url(const std::string& path) const {
     return m_impl->Url(path);
+}
+std::string DemoSite::HostUrl(int host, const std::string& path) const {
+    return m_impl->HostUrl(host, path);
+}
+int DemoSite::Hosts() const {
+    return m_impl->Hosts();
 }
 std::size_t DemoSite::RequestCount() const {
     return m_impl->RequestCount();

@@ -4,16 +4,18 @@
 #include <memory>
 #include <string>
 
-// Synthetic web sites on 127.0.0.1 that show every way an icon can be found or missed: a link
-// with an absolute icon URL, a relative link (whose port the analysis drops), no link (the
-// icon is guessed), an HTML error page where the icon should be, a GIF picture, a slow site,
-// and a site that accepts connections and never answers.
+// Synthetic web sites on 127.0.0.1 (and, when asked, the same sites on 127.0.0.2, 127.0.0.3 and
+// so on, which a browser takes for distinct sites) that show every way an icon can be found or
+// missed: a link with an absolute icon URL, a relative link (whose port the analysis drops), no
+// link (the icon is guessed), an HTML error page where the icon should be, a GIF picture, a slow
+// site, and a site that accepts connections and never answers.
 class DemoSite {
 public:
     struct Options {
         int port = 0; // 0: any free port
         std::chrono::milliseconds latency{0};
         std::chrono::milliseconds slowDelay{1500};
+        int hosts = 1; // loopback addresses served, from 127.0.0.1 on
     };
 
     explicit DemoSite(const Options& options);
@@ -24,6 +26,9 @@ public:
     int Port() const;
     int SilentPort() const;
     std::string Url(const std::string& path) const;
+    // The URL on the host-th address (counted from 0, wrapping around the addresses served).
+    std::string HostUrl(int host, const std::string& path) const;
+    int Hosts() const;
 
     // Requests answered so far, the browser's own included.
     std::size_t RequestCount() const;

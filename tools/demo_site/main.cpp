@@ -15,10 +15,12 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: qelvari-demo-site [--port N] [--latency MS] [--favorites DIR [--count N]\n"
+    "Usage: qelvari-demo-site [--port N] [--latency MS] [--hosts N] [--favorites DIR [--count N]\n"
     "                         [--sites N] [--absolute-only] [--no-silent]]\n"
-    "Serves synthetic sites on 127.0.0.1 until Ctrl-C. With --favorites, first writes a tree of\n"
-    "N shortcut files (default 40) pointing at them, sharing N absolute-link sites (default 5).\n";
+    "Serves synthetic sites on 127.0.0.1 until Ctrl-C; with --hosts N, the same sites on\n"
+    "127.0.0.1 to 127.0.0.N (each address a distinct site for a browser). With --favorites, first\n"
+    "writes a tree of N shortcut files (default 40) pointing at them, sharing N absolute-link\n"
+    "sites (default 5), which are spread over the addresses.\n";
 
 std::optional<int> Number(std::string_view text) {
     int value = 0;
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         } else if (argument == "--favorites" && hasValue) {
             favorites = argv[++i];
         } else if (argument == "--port" || argument == "--latency" || argument == "--count" ||
-                   argument == "--sites") {
+                   argument == "--sites" || argument == "--hosts") {
             const std::optional<int> number = value();
             if (!number) {
                 return Fail(std::string(argument) + " needs a number");
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
                 siteOptions.port = *number;
             } else if (argument == "--latency") {
                 siteOptions.latency = std::chrono::milliseconds(*number);
+            } else if (argument == "--hosts") {
+                siteOptions.hosts = *number;
             } else if (argument == "--count") {
                 treeOptions.count = *number;
             } else {

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tarn {
+
+// Why no browser could be had.
+enum class BrowserFailure {
+    None,
+    NotInstalled,    // no browser program was found
+    ProfileInUse,    // every profile folder is held by another instance of the program
+    ProfileUnusable, // the profile folder cannot be created or locked
+    Other,           // the browser started but did not answer
+};
+
+} // namespace tarn
