@@ -1,6 +1,7 @@
 #include "tarn/atomic_file.h"
 
 #include "tarn/unique_fd.h"
+#include "tarn/xdg_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -118,17 +119,8 @@ Temporary CreateTemporary(int folder) {
 // own on the same file system, so that nothing is ever left among the user's files; where there
 // is none, beside the target.
 UniqueFd StagingFolder(int folder) {
-    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base;
-    if (cacheHome != nullptr && cacheHome[0] == '/') {
-        base = cacheHome;
-    } else if (home != nullptr && home[0] == '/') {
-        base = std::filesystem::path(home) / ".cache";
-    } else {
-        return UniqueFd();
-    }
-    const std::filesystem::path staging = base / "qelvari" / "staging";
+    const std::filesystem::path staging =
+        std::filesystem::path(XdgBaseFolder("XDG_CACHE_HOME", ".cache")) / "qelvari" / "staging";
     std::error_code error;
     std::filesystem::create_directories(staging.parent_path(), error);
     ::mkdir(staging.c_str(), 0700);

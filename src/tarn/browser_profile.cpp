@@ -1,10 +1,11 @@
 #include "tarn/browser_profile.h"
 
+#include "tarn/xdg_folder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -16,20 +17,6 @@ namespace {
 // Log-ons of one user running the program at the same time; each has a profile of its own.
 constexpr int PROFILE_SLOTS = 8;
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    passwd entry{};
-    passwd* found = nullptr;
-    std::string buffer(16384, '\0');
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return "/";
-}
-
 std::string SlotFolder(int slot) {
     const std::string first = BrowserProfileFolder();
     return slot == 1 ? first : first + "-" + std::to_string(slot);
@@ -38,11 +25,7 @@ std::string SlotFolder(int slot) {
 } // namespace
 
 std::string BrowserProfileFolder() {
-    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-    // Relative values are to be ignored, as if the variable were not set.
-    const std::string base = cacheHome != nullptr && cacheHome[0] == '/' ? std::string(cacheHome)
-                                                                         : HomeFolder() + "/.cache";
-    return base + "/qelvari/browser";
+    return XdgBaseFolder("XDG_CACHE_HOME", ".cache") + "/qelvari/browser";
 }
 
 std::optional<BrowserProfile> BrowserProfile::Claim(BrowserFailure& failure) {
