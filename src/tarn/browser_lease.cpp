@@ -1,6 +1,7 @@
 #include "tarn/browser_lease.h"
 
 #include "tarn/browser_command.h"
+#include "tarn/devtools_message.h"
 
 #include <mutex>
 
@@ -38,13 +39,13 @@ SharedBrowser& Shared() {
 void CloseStartPages(DevToolsConnection& connection) {
     const std::optional<nlohmann::json> targets =
         connection.Call("Target.getTargets", {}, {}, START_TIMEOUT);
-    if (!targets || !targets->contains("targetInfos")) {
+    if (!targets || !targets->contains("targetInfos") || !targets->at("targetInfos").is_array()) {
         return;
     }
     for (const nlohmann::json& target : targets->at("targetInfos")) {
-        if (target.value("type", "") == "page") {
-            connection.Call("Target.closeTarget", {{"targetId", target.value("targetId", "")}}, {},
-                            START_TIMEOUT);
+        if (StringMember(target, "type") == "page") {
+            connection.Call("Target.closeTarget", {{"targetId", StringMember(target, "targetId")}},
+                            {}, START_TIMEOUT);
         }
     }
 }

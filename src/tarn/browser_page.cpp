@@ -1,5 +1,7 @@
 #include "tarn/browser_page.h"
 
+#include "tarn/devtools_message.h"
+
 #include <chrono>
 
 namespace tarn {
@@ -10,15 +12,6 @@ using nlohmann::json;
 
 // Commands that only touch the browser's own state; they answer in milliseconds.
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(10);
-
-std::string StringMember(const std::optional<json>& object, const char* name) {
-    if (!object || !object->is_object()) {
-        return {};
-    }
-    const auto member = object->find(name);
-    return member != object->end() && member->is_string() ? member->get<std::string>()
-                                                          : std::string();
-}
 
 int ReadyStateFromDocument(const std::string& documentState) {
     if (documentState == "complete") {
@@ -52,16 +45,19 @@ std::string EscapeNonAsciiBytes(const std::string& url) {
 std::unique_ptr<BrowserPage> BrowserPage::Open(BrowserLease lease) {
     DevToolsConnection& connection = lease.Connection();
     const std::string targetId = StringMember(
-        connection.Call("Target.createTarget", {{"url", "about:blank"}}, {}, COMMAND_TIMEOUT),
+        connection.Call("Target.createTarget", {{"url", "about:blank"}}, {}, COMMAND_TIMEOUT)
+            .value_or(json()),
         "targetId");
     if (targetId.empty()) {
         return nullptr;
     }
     // Flattened sessions carry their id in each message instead of wrapping it.
-    const std::string sessionId = StringMember(
-        connection.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
-                        COMMAND_TIMEOUT),
-        "sessionId");
+    const std::string sessionId =
+        StringMember(connection
+                         .Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}},
+                               {}, COMMAND_TIMEOUT)
+                         .value_or(json()),
+                     "sessionId");
     if (sessionId.empty()) {
         connection.Call("Target.closeTarget", {{"targetId", targetId}}, {}, COMMAND_TIMEOUT);
         return nullptr;

@@ -234,32 +234,30 @@ void DevToolsConnection::ReadReplies() {
 }
 
 void DevToolsConnection::Deliver(std::string_view text) {
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
+    std::optional<DevToolsMessage> message = ReadDevToolsMessage(text);
+    if (!message) {
         return;
     }
-    const auto id = message.find("id");
-    if (id == message.end() || !id->is_number_integer()) {
-        CountLoadEvent(message);
+    if (!message->id) {
+        CountLoadEvent(*message);
         return;
     }
     std::lock_guard lock(m_mutex);
-    const auto waiting = m_waiting.find(id->get<int>());
+    const auto waiting = m_waiting.find(*message->id);
     if (waiting == m_waiting.end()) {
         return;
     }
-    waiting->second->m_reply = std::move(message);
+    waiting->second->m_reply = std::move(message->body);
     m_waiting.erase(waiting);
     m_replyArrived.notify_all();
 }
 
-void DevToolsConnection::CountLoadEvent(const nlohmann::json& event) {
-    const std::string method = event.value("method", std::string());
-    if (method != "Page.loadEventFired" && method != "Page.frameStoppedLoading") {
+void DevToolsConnection::CountLoadEvent(const DevToolsMessage& event) {
+    if (event.method != "Page.loadEventFired" && event.method != "Page.frameStoppedLoading") {
         return;
     }
     std::lock_guard lock(m_mutex);
-    ++m_loadEvents[event.value("sessionId", std::string())];
+    ++m_loadEvents[event.sessionId];
     m_replyArrived.notify_all();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarn/child_process.h"
+#include "tarn/devtools_message.h"
 #include "tarn/unique_fd.h"
 
 #include <chrono>
@@ -82,7 +83,7 @@ private:
     bool Write(std::string_view message);
     void ReadReplies();
     void Deliver(std::string_view message);
-    void CountLoadEvent(const nlohmann::json& event);
+    void CountLoadEvent(const DevToolsMessage& event);
     void Disconnect();
 
     std::unique_ptr<ChildProcess> m_process;
