@@ -27,7 +27,7 @@ bool LooksLikePageOrGif(std::string_view firstBlock) {
 
 bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
-    if (!parts || !parts->IsHttp()) {
+    if (!parts || !parts->IsHttpOrHttps()) {
         return false;
     }
     const std::string fileName =

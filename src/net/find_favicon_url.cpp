@@ -38,7 +38,7 @@ std::string GuessIconUrl(const std::string& pageUrl, const std::string& host) {
 
 int FindIconUrl(const std::string& pageUrl, std::string& iconUrl) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(pageUrl);
-    if (!parts || !parts->IsHttp()) {
+    if (!parts || !parts->IsHttpOrHttps()) {
         return ICON_URL_NONE;
     }
     const std::optional<std::string> pageText = ReadPageHead(pageUrl);

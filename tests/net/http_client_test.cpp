@@ -146,7 +146,8 @@ TEST(HttpClient, ReceiverThatDeclinesStopsAnEndlessBody) {
     test::LocalHttpServer server;
     ServeEndless(server, "/endless", '\n');
     server.Start();
-    using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&);
+    using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&,
+                                const tarn::HttpExchangeControl&);
     for (const Get get : {&tarn::HttpGetTextPieces, &tarn::HttpGetBlocks}) {
         int calls = 0;
         const HttpOutcome outcome =
