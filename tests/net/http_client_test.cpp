@@ -151,7 +151,7 @@ TEST(HttpClient, ReceiverThatDeclinesStopsAnEndlessBody) {
     for (const Get get : {&tarn::HttpGetTextPieces, &tarn::HttpGetBlocks}) {
         int calls = 0;
         const HttpOutcome outcome =
-            get(server.Url("/endless"), [&](std::string_view) { return ++calls < 3; });
+            get(server.Url("/endless"), [&](std::string_view) { return ++calls < 3; }, {});
         EXPECT_EQ(outcome, HttpOutcome::Stopped);
         EXPECT_EQ(calls, 3);
     }
