@@ -260,4 +260,46 @@ TEST_F(FindFaviconUrlTest, DoubleByteTrailBytesNeitherMatchNorChangeCase) {
     }
 }
 
+TEST_F(FindFaviconUrlTest, BytesOfOtherEncodingsHideNoMarkupInUtf8Text) {
+    const tarn::ScopedCodePage utf8(tarn::CodePage::Utf8);
+    struct Case {
+        std::string page;
+        std::string body;
+        int code;
+        std::string iconUrl; // after the site
+    };
+    // Latin-1 "é" (0xE9) and the Shift-JIS "日本" (0x93 0xFA 0x96 0x7B) and "ア" (0x83 0x41) each
+    // look like the start of a longer UTF-8 sequence or stray inside one.
+    const Case cases[] = {
+        // Before the body start tag: the link written after it must stay unseen.
+        {"/latin1-marker.html",
+         "<title>Caf\xE9</title></head>\xE9<body>\n<link rel=\"shortcut icon\" "
+         "href=\"/late.ico\">\n",
+         ICON_URL_GUESSED, "/favicon.ico"},
+        {"/sjis-marker.html",
+         "<title>\x93\xFA\x96\x7B</title></head>\xE8<body>\n"
+         "<link rel=\"shortcut icon\" href=\"/late.ico\">\n",
+         ICON_URL_GUESSED, "/favicon.ico"},
+        // Inside the link's value: the value ends at its own quote, bytes kept as they are.
+        {"/latin1-value.html",
+         "<link rel=\"shortcut icon\" href=\"/caf\xE9\"><link rel=\"stylesheet\" "
+         "href=\"/s.css\">\n",
+         ICON_URL_FOUND, "/caf\xE9"},
+        {"/sjis-value.html",
+         "<link rel=\"shortcut icon\" href=\"/\x83\x41\xE8\"><link rel=\"stylesheet\" "
+         "href=\"/s.css\">\n",
+         ICON_URL_FOUND, "/\x83\x41\xE8"},
+    };
+    for (const Case& c : cases) {
+        Serve(c.page, c.body);
+    }
+    m_server.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const Found found = Find(Site() + c.page);
+        EXPECT_EQ(found.code, c.code);
+        EXPECT_EQ(found.iconUrl, Site() + c.iconUrl);
+    }
+}
+
 } // namespace
