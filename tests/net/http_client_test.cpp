@@ -297,6 +297,7 @@ TEST(HttpClient, AbortCutsAnExchangeShortWhateverThePeerDoes) {
             const auto ended = std::chrono::steady_clock::now();
             user.join();
             EXPECT_EQ(outcome, HttpOutcome::Failed);
+            EXPECT_GT(ended, raised);
             EXPECT_LT(ended - raised, std::chrono::seconds(1));
         }
     }
