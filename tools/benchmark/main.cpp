@@ -114,7 +114,7 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) try {
     const Options options = ParseOptions(argc, argv);
     const Workspace workspace = MakeWorkspace();
-    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}});
+    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}, {}});
 
     std::printf("%d favorites naming %d icon URLs, %d ms per response\n\n", options.favorites,
                 options.sites, options.latencyMs);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) try {
     }
 
     // Every icon already in the run's cache after the first favorite: the program's own cost.
-    DemoSite fastSite({0, std::chrono::milliseconds(0), {}});
+    DemoSite fastSite({0, std::chrono::milliseconds(0), {}, {}});
     const DemoTreeOptions oneSite{options.favorites, 1, false, true};
     const ChildRun cached = RunOnce(workspace, fastSite, "one-site", oneSite, 4);
     std::printf("\nOne site, %d favorites, no latency: CPU %.2f s, wall %.2f s, program %.1f MiB\n",
