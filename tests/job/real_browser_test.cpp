@@ -1,6 +1,7 @@
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "job_harness.h"
+#include "local_certificates.h"
 #include "process_stats.h"
 #include "support/gate.h"
 #include "support/local_http_server.h"
@@ -10,9 +11,11 @@
 #include "tarn/browser_command.h"
 #include "tarn/browser_profile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <set>
@@ -24,6 +27,12 @@ using namespace std::chrono_literals;
 
 bool FromBrowser(const httplib::Request& request) {
     return request.get_header_value("User-Agent").find("HeadlessChrome") != std::string::npos;
+}
+
+bool FromBrowser(const test::LocalHttpServer::Request& request) {
+    const auto agent = request.headers.find("User-Agent");
+    return agent != request.headers.end() &&
+           agent->second.find("HeadlessChrome") != std::string::npos;
 }
 
 // Runs with every collaborator real: favorites on disk, pages and icons on a local site and the
@@ -106,10 +115,7 @@ protected:
     std::set<std::string> BrowserFetches() const {
         std::set<std::string> paths;
         for (const test::LocalHttpServer::Request& request : m_site.Requests()) {
-            const auto agent = request.headers.find("User-Agent");
-            if (agent != request.headers.end() &&
-                agent->second.find("HeadlessChrome") != std::string::npos &&
-                request.target.ends_with("/icon.ico")) {
+            if (FromBrowser(request) && request.target.ends_with("/icon.ico")) {
                 paths.insert(request.target);
             }
         }
@@ -242,6 +248,46 @@ TEST_F(RealRunTest, AbortDuringABrowserWaitEndsTheRunWithinASecond) {
         std::chrono::duration_cast<std::chrono::milliseconds>(abortToEnd).count();
     std::cout << "Abort to the end of the run: " << milliseconds << " ms\n";
     EXPECT_LT(abortToEnd, 2s);
+}
+
+// Every Chromium build takes the authorities a user trusts from the NSS database in the home
+// folder, which is where this test puts the one it makes.
+TEST(RealCollaborators, BrowserFetchesAnHttpsIconFromATrustedAuthority) {
+    test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.Path().string());
+    test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+    const LocalCertificates certificates = MakeLocalCertificates(dir / "tls");
+    test::ScopedEnv trust("SSL_CERT_FILE", certificates.authority.string());
+    const std::string database = "sql:" + (dir / ".pki" / "nssdb").string();
+    std::filesystem::create_directories(dir / ".pki" / "nssdb");
+    ASSERT_EQ(std::system(("certutil -d '" + database + "' -N --empty-password").c_str()), 0);
+    ASSERT_EQ(std::system(("certutil -d '" + database + "' -A -t C,, -n qelvari-local -i '" +
+                           certificates.authority.string() + "'")
+                              .c_str()),
+              0);
+    test::LocalHttpServer site({certificates.certificate, certificates.key});
+    site.Server().Get("/page.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><head><link rel=\"shortcut icon\" href=\"/secure.ico\">"
+                             "</head>\n<body></body></html>\n",
+                             "text/html");
+    });
+    site.Server().Get("/secure.ico", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string("\0\0\1\0", 4), "image/x-icon");
+    });
+    site.Start();
+    test::WriteShortcut(dir / "Favorites" / "secure.url", site.Url("/page.html"));
+    FaviconSettings settings = test::SettingsFor(dir / "Favorites");
+    settings.AnalyzeHtml = 1;
+    JobServices services = RealJobServices();
+    services.logFile = dir / "qelvari.log";
+
+    const test::JobOutcome outcome = test::RunJob(settings, std::move(services));
+
+    EXPECT_EQ(outcome.found, 1);
+    const std::vector<test::LocalHttpServer::Request> requests = site.Requests();
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const test::LocalHttpServer::Request& request) {
+        return request.target == "/secure.ico" && FromBrowser(request);
+    }));
 }
 
 } // namespace

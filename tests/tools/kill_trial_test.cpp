@@ -70,7 +70,7 @@ std::string Damage(const std::string& original, const std::string& now,
 // file was left beside them.
 TEST(KillTrial, ShortcutsSurviveARunnerKilledAtAnyMoment) {
     test::TempDir dir;
-    DemoSite site({0, std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    DemoSite site({0, std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1, {}});
     const fs::path favorites = dir / "home/Favorites";
     const std::vector<DemoFavorite> written =
         WriteDemoFavorites(site, favorites, {SHORTCUTS, 5, false, true});

@@ -120,7 +120,7 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) try {
     const Options options = ParseOptions(argc, argv);
     const Workspace workspace = MakeWorkspace();
-    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}, options.hosts});
+    DemoSite site({0, std::chrono::milliseconds(options.latencyMs), {}, options.hosts, {}});
 
     // One worker's icon navigations against the same site, alone on the machine, in a profile
     // of their own.
@@ -154,7 +154,7 @@ int main(int argc, char** argv) try {
     }
 
     // Every icon already in the run's cache after the first favorite: the program's own cost.
-    DemoSite fastSite({0, std::chrono::milliseconds(0), {}});
+    DemoSite fastSite({0, std::chrono::milliseconds(0), {}, 1, {}});
     const DemoTreeOptions oneSite{options.favorites, 1, false, true};
     const ChildRun cached = RunOnce(workspace, fastSite, "one-site", oneSite, 4);
     std::printf("\nOne site, %d favorites, no latency: CPU %.2f s, wall %.2f s, program %.1f MiB\n",

@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("cannot make a temporary folder");
         }
         ::setenv("XDG_CACHE_HOME", folder, 1);
-        DemoSite site({0, std::chrono::milliseconds(0), {}, hosts});
+        DemoSite site({0, std::chrono::milliseconds(0), {}, hosts, {}});
         IconUrls icons(site);
         std::printf("icons over %d sites (127.0.0.1 to 127.0.0.%d)\n\n", site.Hosts(),
                     site.Hosts());

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 // Synthetic web sites on 127.0.0.1 (and, when asked, the same sites on 127.0.0.2, 127.0.0.3 and
 // so on, which a browser takes for distinct sites) that show every way an icon can be found or
-// missed: a link with an absolute icon URL, a relative link (whose port the analysis drops), no
-// link (the icon is guessed), an HTML error page where the icon should be, a GIF picture, a slow
-// site, and a site that accepts connections and never answers.
+// missed: a link with an absolute icon URL, a relative link, no link (the icon is guessed), an
+// HTML error page where the icon should be, a GIF picture, a slow site, a site that accepts
+// connections and never answers, and, when asked, an HTTPS site whose certificate comes from an
+// authority made for it.
 class DemoSite {
 public:
     struct Options {
@@ -16,6 +18,8 @@ public:
         std::chrono::milliseconds latency{0};
         std::chrono::milliseconds slowDelay{1500};
         int hosts = 1; // loopback addresses served, from 127.0.0.1 on
+        // When set, the HTTPS site is served too, with certificates made in this folder.
+        std::filesystem::path tlsFolder;
     };
 
     explicit DemoSite(const Options& options);
@@ -29,6 +33,11 @@ public:
     // The URL on the host-th address (counted from 0, wrapping around the addresses served).
     std::string HostUrl(int host, const std::string& path) const;
     int Hosts() const;
+    // The HTTPS site: 0 and an empty URL without one.
+    int SecurePort() const;
+    std::string SecureUrl(const std::string& path) const;
+    // The authority's certificate that a client must trust to reach the HTTPS site.
+    std::filesystem::path Authority() const;
 
     // Requests answered so far, the browser's own included.
     std::size_t RequestCount() const;

@@ -15,12 +15,14 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: qelvari-demo-site [--port N] [--latency MS] [--hosts N] [--favorites DIR [--count N]\n"
-    "                         [--sites N] [--absolute-only] [--no-silent]]\n"
+    "Usage: qelvari-demo-site [--port N] [--latency MS] [--hosts N] [--tls DIR]\n"
+    "                         [--favorites DIR [--count N] [--sites N] [--absolute-only]\n"
+    "                         [--no-silent]]\n"
     "Serves synthetic sites on 127.0.0.1 until Ctrl-C; with --hosts N, the same sites on\n"
     "127.0.0.1 to 127.0.0.N (each address a distinct site for a browser). With --favorites, first\n"
     "writes a tree of N shortcut files (default 40) pointing at them, sharing N absolute-link\n"
-    "sites (default 5), which are spread over the addresses.\n";
+    "sites (default 5), which are spread over the addresses. With --tls, also serves an HTTPS\n"
+    "site whose certificates are made in DIR; clients reach it by trusting DIR/authority.pem.\n";
 
 std::optional<int> Number(std::string_view text) {
     int value = 0;
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
             treeOptions.silentSite = false;
         } else if (argument == "--favorites" && hasValue) {
             favorites = argv[++i];
+        } else if (argument == "--tls" && hasValue) {
+            siteOptions.tlsFolder = argv[++i];
         } else if (argument == "--port" || argument == "--latency" || argument == "--count" ||
                    argument == "--sites" || argument == "--hosts") {
             const std::optional<int> number = value();
@@ -90,6 +94,10 @@ int main(int argc, char** argv) {
             const auto written = WriteDemoFavorites(site, *favorites, treeOptions);
             std::cout << "Wrote " << written.size() << " favorites to " << favorites->string()
                       << "\n";
+        }
+        if (site.SecurePort() != 0) {
+            std::cout << "HTTPS site " << site.SecureUrl("/") << ", trusting "
+                      << site.Authority().string() << "\n";
         }
         std::cout << "Serving " << site.Url("/") << " (silent site on port " << site.SilentPort()
                   << "); Ctrl-C stops." << std::endl;

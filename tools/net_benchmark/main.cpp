@@ -63,7 +63,7 @@ int BenchAnalysis() {
     std::printf("  reading the head over HTTP: %.2f ms\n",
                 MedianMilliseconds([&] { ReadPageHead(url); }));
     std::printf("  finding the link in it:     %.2f ms\n",
-                MedianMilliseconds([&] { FindIconLinkValue(head); }));
+                MedianMilliseconds([&] { FindIconLinks(head); }));
     std::printf("  FindFaviconUrl in all:      %.2f ms\n",
                 MedianMilliseconds([&] { FindFaviconUrl(url, iconUrl); }));
     const tarn::ScopedCodePage shiftJis(tarn::CodePage::Cp932);
