@@ -3,6 +3,7 @@ QELVARI_PACKAGES=(
     cmake g++ make pkg-config libgtest-dev libgmock-dev
     qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
     chromium fonts-ipafont-gothic ca-certificates xdg-utils
+    openssl libssl-dev libnss3-tools
 )
 
 qelvari_install_missing_packages() {

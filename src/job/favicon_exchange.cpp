@@ -169,13 +169,15 @@ int NFaviconExchange::ProcessQueue() {
             return 1;
         }
         std::string iconUrl;
-        if (ResolveIconUrl(path, iconUrl) == 0) {
+        const int resolved = ResolveIconUrl(path, iconUrl);
+        // An aborted analysis finds nothing, which says nothing about the favorite.
+        if (m_bStop) {
+            return 1;
+        }
+        if (resolved == 0) {
             ++m_nNotFound;
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
-        }
-        if (m_bStop) {
-            return 1;
         }
         if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
             ++(*cached ? m_nFound : m_nNotFound);
@@ -184,7 +186,11 @@ int NFaviconExchange::ProcessQueue() {
         }
         Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
         const bool obtained =
-            m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder);
+            m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder, &m_bStop);
+        // An aborted download is no verdict on the icon: it is neither counted nor cached.
+        if (m_bStop) {
+            return 1;
+        }
         if (obtained) {
             browser->Navigate(iconUrl);
             browser->Wait(ToMilliseconds(m_pSettings->Timeout));

@@ -3,6 +3,7 @@
 #include "job/icon_browser.h"
 #include "tarn/file_find.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -17,11 +18,14 @@ struct JobServices {
     std::function<int(tarn::NFileFind& finder, std::int32_t defaultFolder,
                       const std::string& userFolder)>
         collectFavorites;
-    // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed.
-    std::function<int(const std::string& pageUrl, std::string& iconUrl)> findFaviconUrl;
+    // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed. Both exchanges
+    // end soon after the job's stop flag, handed in as abort, is raised.
+    std::function<int(const std::string& pageUrl, std::string& iconUrl,
+                      const std::atomic<bool>* abort)>
+        findFaviconUrl;
     // True when the icon was obtained; stores it in the folder when saveToFolder is non-zero.
     std::function<bool(const std::string& iconUrl, std::int32_t saveToFolder,
-                       const std::string& outputFolder)>
+                       const std::string& outputFolder, const std::atomic<bool>* abort)>
         downloadFavicon;
     // A new browser object for a worker, not yet created.
     std::function<std::unique_ptr<IconBrowser>()> createBrowser;

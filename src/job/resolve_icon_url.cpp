@@ -39,7 +39,7 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
     std::string found;
-    const int analysis = m_services.findFaviconUrl(pageUrl, found);
+    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop);
     if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
     }

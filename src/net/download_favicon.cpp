@@ -25,9 +25,10 @@ bool LooksLikePageOrGif(std::string_view firstBlock) {
     });
 }
 
-bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder) {
+bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder,
+              const std::atomic<bool>* abort) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
-    if (!parts || !parts->IsHttp()) {
+    if (!parts || !parts->IsHttpOrHttps()) {
         return false;
     }
     const std::string fileName =
@@ -49,16 +50,17 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
         return file.Write(block);
     };
     // Any stop by the receiver is a failure: a rejected start, the cap or a file error.
-    return tarn::HttpGetBlocks(iconUrl, acceptBlock) == tarn::HttpOutcome::Completed &&
+    return tarn::HttpGetBlocks(iconUrl, acceptBlock, {abort, nullptr}) ==
+               tarn::HttpOutcome::Completed &&
            bytesRead > 0;
 }
 
 } // namespace
 
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
-                     const std::string& outputFolder) {
+                     const std::string& outputFolder, const std::atomic<bool>* abort) {
     try {
-        return Download(iconUrl, saveToFolder != 0, outputFolder);
+        return Download(iconUrl, saveToFolder != 0, outputFolder, abort);
     } catch (...) {
         return false;
     }

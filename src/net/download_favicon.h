@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,11 +8,12 @@
 // An icon larger than this is taken for a response that never ends, which would fill the disk.
 inline constexpr std::size_t ICON_DOWNLOAD_CAP = 32 * 1024 * 1024;
 
-// Fetches an http icon URL. When saveToFolder is non-zero the body is stored in the output
-// folder under IconFileName, unless its start shows an HTML page or a GIF picture. True when
-// the icon arrived whole (and, when saving, was stored); false on any failure. Never throws.
+// Fetches an http or https icon URL. When saveToFolder is non-zero the body is stored in the
+// output folder under IconFileName, unless its start shows an HTML page or a GIF picture. True
+// when the icon arrived whole (and, when saving, was stored); false on any failure, an abort
+// included. Raising abort cuts the download short. Never throws.
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
-                     const std::string& outputFolder);
+                     const std::string& outputFolder, const std::atomic<bool>* abort = nullptr);
 
 // The stored icon's path: the output folder (a missing closing "/" is added; an empty folder
 // stands for the current one), the host without port, "@", and the path with its query with

@@ -2,66 +2,47 @@
 
 #include "net/icon_link.h"
 #include "net/page_head.h"
-#include "tarn/multibyte_text.h"
 #include "tarn/url_parts.h"
-
-#include <string_view>
+#include "tarn/url_reference.h"
 
 namespace {
 
-constexpr std::string_view HTTP_PREFIX = "http://";
+// Taken relative to the page, it names the file in the page's own directory.
+constexpr std::string_view GUESSED_NAME = "favicon.ico";
 
-// A value that does not start with the prefix is joined to the host root, even when it is
-// relative to the page's directory or absolute in another scheme.
-std::string MakeAbsolute(const std::string& host, const std::string& value) {
-    if (value.starts_with(HTTP_PREFIX)) {
-        return value;
-    }
-    std::string url = std::string(HTTP_PREFIX) + host;
-    if (!value.starts_with('/')) {
-        tarn::AppendSeparatorIfMissing(url, '/');
-    }
-    return url + value;
-}
-
-std::string GuessIconUrl(const std::string& pageUrl, const std::string& host) {
-    // Neither the query nor the fragment belongs to the page's directory, though either may hold
-    // a "/". None of the marks searched for here can be the trail byte of a double-byte
-    // character, so plain byte searches are safe.
-    const std::string page = pageUrl.substr(0, pageUrl.find_first_of("?#"));
-    const std::size_t schemeEnd = page.find("://");
-    if (schemeEnd != std::string::npos && page.find('/', schemeEnd + 3) != std::string::npos) {
-        return page.substr(0, page.rfind('/') + 1) + "favicon.ico";
-    }
-    return std::string(HTTP_PREFIX) + host + "/favicon.ico";
-}
-
-int FindIconUrl(const std::string& pageUrl, std::string& iconUrl) {
+int FindIconUrl(const std::string& pageUrl, std::string& iconUrl, const std::atomic<bool>* abort) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(pageUrl);
-    if (!parts || !parts->IsHttp()) {
+    if (!parts || !parts->IsHttpOrHttps()) {
         return ICON_URL_NONE;
     }
-    const std::optional<std::string> pageText = ReadPageHead(pageUrl);
+    std::string finalUrl = parts->url;
+    const std::optional<std::string> pageText = ReadPageHead(pageUrl, {abort, &finalUrl});
     if (!pageText) {
         return ICON_URL_NONE;
     }
-    if (const std::optional<std::string> value = FindIconLinkValue(*pageText)) {
-        if (value->empty()) {
-            return ICON_URL_NONE;
-        }
-        iconUrl = MakeAbsolute(parts->host, *value);
-        return ICON_URL_FOUND;
+    // Links are relative to where the page came from after its redirects, or to its base.
+    const IconLinks links = FindIconLinks(*pageText);
+    std::string base = finalUrl;
+    if (links.base && !links.base->empty()) {
+        base = tarn::ResolveUrlReference(finalUrl, *links.base).value_or(finalUrl);
     }
-    iconUrl = GuessIconUrl(pageUrl, parts->host);
+    if (links.icon && !links.icon->empty()) {
+        if (std::optional<std::string> icon = tarn::ResolveUrlReference(base, *links.icon)) {
+            iconUrl = std::move(*icon);
+            return ICON_URL_FOUND;
+        }
+    }
+    iconUrl = tarn::ResolveUrlReference(finalUrl, GUESSED_NAME).value_or(finalUrl);
     return ICON_URL_GUESSED;
 }
 
 } // namespace
 
-int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl) {
+int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl,
+                   const std::atomic<bool>* abort) {
     try {
         std::string found;
-        const int result = FindIconUrl(pageUrl, found);
+        const int result = FindIconUrl(pageUrl, found, abort);
         if (result != ICON_URL_NONE) {
             iconUrl = std::move(found);
         }

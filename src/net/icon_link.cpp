@@ -1,34 +1,35 @@
 #include "net/icon_link.h"
 
+#include "net/html_start_tags.h"
 #include "tarn/multibyte_text.h"
 #include "tarn/trim.h"
 
 namespace {
 
-constexpr std::string_view LINK_KEYWORDS[] = {"shortcut icon", "href", "="};
-constexpr std::string_view TRIMMED = " \t\"";
+constexpr std::string_view ICON_REL = "shortcut icon";
+// A URL parser drops these around a link's value.
+constexpr std::string_view BLANKS = " \t\n\r\f";
+
+std::string Href(const HtmlStartTag& tag) {
+    return std::string(tarn::Trim(tag.Attribute("href").value_or(""), BLANKS));
+}
 
 } // namespace
 
-std::optional<std::string> FindIconLinkValue(std::string_view pageText) {
-    const std::string page = tarn::ToLowerAscii(pageText);
-    std::size_t pos = 0;
-    for (const std::string_view keyword : LINK_KEYWORDS) {
-        const std::size_t found = tarn::FindText(page, keyword, pos);
-        if (found == std::string::npos) {
-            return std::nullopt;
+IconLinks FindIconLinks(std::string_view pageText) {
+    IconLinks links;
+    for (const HtmlStartTag& tag : FindStartTags(pageText, "link")) {
+        const std::string rel = tarn::ToLowerAscii(tag.Attribute("rel").value_or(""));
+        if (tarn::FindText(rel, ICON_REL) != std::string::npos) {
+            links.icon = Href(tag);
+            break;
         }
-        pos = found + keyword.size();
     }
-    if (pos >= page.size()) {
-        return std::nullopt;
+    for (const HtmlStartTag& tag : FindStartTags(pageText, "base")) {
+        if (tag.Attribute("href")) {
+            links.base = Href(tag);
+            break;
+        }
     }
-    // The character after "=" is taken for the opening quote, whatever it is.
-    const std::size_t valueStart = pos + tarn::CharLength(page, pos);
-    const std::size_t closingQuote = tarn::FindText(page, "\"", valueStart);
-    if (closingQuote == std::string::npos) {
-        return std::nullopt;
-    }
-    return std::string(
-        tarn::Trim(std::string_view(page).substr(valueStart, closingQuote - valueStart), TRIMMED));
+    return links;
 }

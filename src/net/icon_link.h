@@ -4,7 +4,14 @@
 #include <string>
 #include <string_view>
 
-// The value of the page's shortcut-icon link: the text after the "=" that follows "href" that
-// follows "shortcut icon", from its second character up to the next double quote, lower-cased
-// and trimmed of blanks, tabs and double quotes; it may be empty. nullopt when there is no link.
-std::optional<std::string> FindIconLinkValue(std::string_view pageText);
+// What the page's head says about its icon, values as written (character references decoded,
+// surrounding blanks dropped, case kept).
+struct IconLinks {
+    // The href of the first <link> whose rel holds "shortcut icon" in any case; empty when that
+    // tag has none. nullopt when there is no such link.
+    std::optional<std::string> icon;
+    // The href of the first <base> that has one: the page's links are relative to it.
+    std::optional<std::string> base;
+};
+
+IconLinks FindIconLinks(std::string_view pageText);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarn/http_client.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -10,4 +12,5 @@ inline constexpr std::size_t PAGE_READ_CAP = 4 * 1024 * 1024;
 
 // The text of the page up to and including the piece that holds the body start tag (or all of
 // it), each piece cut at its first zero byte; nullopt when the page could not be fetched.
-std::optional<std::string> ReadPageHead(const std::string& pageUrl);
+std::optional<std::string> ReadPageHead(const std::string& pageUrl,
+                                        const tarn::HttpExchangeControl& control = {});

@@ -25,6 +25,10 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
+bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 } // namespace
 
 CodePage ActiveCodePage() {
@@ -57,7 +61,17 @@ std::size_t CharLength(std::string_view text, std::size_t pos, CodePage codePage
     }
     const std::size_t wanted = codePage == CodePage::Cp932 ? 2 : Utf8SequenceLength(lead);
     // A lead byte at the very end stands alone rather than swallowing the terminator.
-    return std::max<std::size_t>(1, std::min(wanted, text.size() - pos));
+    const std::size_t available = std::max<std::size_t>(1, std::min(wanted, text.size() - pos));
+    if (codePage == CodePage::Cp932) {
+        return available;
+    }
+    // Text in another encoding (a Latin-1 or Shift-JIS page) is not valid UTF-8: a byte that
+    // does not open a complete sequence stands alone, so the ASCII after it stays visible.
+    const bool complete =
+        available == wanted && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos) + 1,
+                                           text.begin() + static_cast<std::ptrdiff_t>(pos + wanted),
+                                           [](char byte) { return IsUtf8Continuation(byte); });
+    return complete ? wanted : 1;
 }
 
 } // namespace tarn

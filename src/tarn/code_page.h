@@ -30,7 +30,8 @@ private:
 // True when the byte opens a character of more than one byte.
 bool IsLeadByte(unsigned char byte, CodePage codePage = ActiveCodePage());
 
-// Length in bytes of the character starting at pos, never running past the end of the text.
+// Length in bytes of the character starting at pos, never running past the end of the text. In
+// UTF-8 a byte that does not open a complete sequence is a character of its own.
 std::size_t CharLength(std::string_view text, std::size_t pos,
                        CodePage codePage = ActiveCodePage());
 

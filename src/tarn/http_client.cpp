@@ -3,6 +3,7 @@
 #include "tarn/url_parts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <exception>
 #include <memory>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr long MAX_REDIRECTS = 10;
 constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
+// How long the transfer waits on its sockets before it looks at the abort flag again.
+constexpr int ABORT_CHECK_MILLISECONDS = 100;
 
 std::mutex& TimeoutsMutex() {
     static std::mutex mutex;
@@ -51,6 +54,10 @@ bool InitCurlOnce() {
 
 struct CurlEasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+struct CurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 // Cuts the body into the units the receiver expects, holding at most one unit.
@@ -137,16 +144,60 @@ bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
                          static_cast<long>(timeouts.connect.count())),
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_BYTES_PER_SECOND),
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count())),
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count())),
         // Signals would be raised on whichever worker thread happens to run.
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
     };
-    return std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
+    // The variable OpenSSL itself reads, so that a user (or a test) can name the authorities
+    // to trust in place of the system's bundle.
+    const char* caFile = std::getenv("SSL_CERT_FILE");
+    const bool caFileSet = caFile == nullptr || *caFile == '\0' ||
+                           curl_easy_setopt(curl, CURLOPT_CAINFO, caFile) == CURLE_OK;
+    return caFileSet &&
+           std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
 }
 
-HttpOutcome Get(const std::string& url, BodySplitter& splitter) {
+// Runs the transfer in steps, so that an abort request is seen between them even while the
+// peer is silent.
+CURLcode Perform(CURL* curl, const std::atomic<bool>* abort) {
+    const std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running > 0 && !(abort != nullptr && abort->load());) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
+                                                                        : CURLE_FAILED_INIT;
+        } else if (curl_multi_poll(multi.get(), nullptr, 0, ABORT_CHECK_MILLISECONDS, nullptr) !=
+                   CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
+
+void StoreFinalUrl(CURL* curl, std::string* finalUrl) {
+    const char* url = nullptr;
+    if (finalUrl != nullptr && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK &&
+        url != nullptr) {
+        *finalUrl = url;
+    }
+}
+
+HttpOutcome Get(const std::string& url, BodySplitter& splitter,
+                const HttpExchangeControl& control) {
     const std::optional<UrlParts> parts = ParseUrl(url);
     if (!parts || !InitCurlOnce()) {
         return HttpOutcome::Failed;
@@ -156,7 +207,8 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter) {
     {
         const std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
         if (curl && Configure(curl.get(), parts->url, transfer)) {
-            result = curl_easy_perform(curl.get());
+            result = Perform(curl.get(), control.abort);
+            StoreFinalUrl(curl.get(), control.finalUrl);
         }
     }
     if (transfer.error) {
@@ -173,14 +225,16 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter) {
 
 } // namespace
 
-HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece) {
+HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
+                              const HttpExchangeControl& control) {
     BodySplitter splitter(HTTP_TEXT_PIECE_MAX, true, onPiece);
-    return Get(url, splitter);
+    return Get(url, splitter, control);
 }
 
-HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock) {
+HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
+                          const HttpExchangeControl& control) {
     BodySplitter splitter(HTTP_BLOCK_SIZE, false, onBlock);
-    return Get(url, splitter);
+    return Get(url, splitter, control);
 }
 
 HttpTimeouts GetHttpTimeouts() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -21,24 +22,40 @@ inline constexpr std::size_t HTTP_BLOCK_SIZE = 4096;
 enum class HttpOutcome {
     Completed, // the whole body was handed over
     Stopped,   // the receiver declined a piece
-    Failed,    // the URL could not be used, the connection or the transfer broke
+    Failed,    // the URL could not be used, the connection or the transfer broke, the peer's
+               // certificate did not verify, a time limit ran out, or the exchange was aborted
 };
 
 // Takes the body in order, one piece or block at a time (zero bytes included); returning false
 // ends the transfer. The bytes are only valid during the call.
 using HttpBodyReceiver = std::function<bool(std::string_view bytes)>;
 
-// GET of an http or https URL over a connection of its own. The status code is not examined:
-// an error response hands over its body like any other. Redirects are followed. An exception
-// thrown by the receiver ends the transfer and is passed on to the caller.
-HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece);
-HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock);
+// What a caller may ask of an exchange besides its body.
+struct HttpExchangeControl {
+    // Raised by any thread, it ends the exchange within a tenth of a second.
+    const std::atomic<bool>* abort = nullptr;
+    // Receives the URL the body came from, after redirects.
+    std::string* finalUrl = nullptr;
+};
+
+// GET of an http or https URL over a connection of its own. TLS peers are verified against the
+// system's certificate authorities, or those of the file named by $SSL_CERT_FILE when it is set.
+// The status code is not examined: an error response hands over its body like any other.
+// Redirects are followed. An exception thrown by the receiver ends the transfer and is passed on
+// to the caller.
+HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
+                              const HttpExchangeControl& control = {});
+HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
+                          const HttpExchangeControl& control = {});
 
 // How long a silent peer may hold a request before it fails.
 struct HttpTimeouts {
     std::chrono::milliseconds connect{std::chrono::seconds(60)};
     // A transfer that moves less than one byte a second for this long fails.
     std::chrono::seconds stall{60};
+    // No exchange lasts longer: room for a peer that uses up the connect wait and then sends a
+    // page head or an icon at a slow modem's pace, while a trickling peer frees its worker.
+    std::chrono::milliseconds total{std::chrono::minutes(2)};
 };
 
 HttpTimeouts GetHttpTimeouts();

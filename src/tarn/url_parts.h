@@ -16,7 +16,7 @@ struct UrlParts {
     std::uint16_t port = 0;
     std::string object; // the path with its query
 
-    bool IsHttp() const { return scheme == "http"; }
+    bool IsHttpOrHttps() const { return scheme == "http" || scheme == "https"; }
 };
 
 // Splits an absolute URL of any scheme; nullopt for text that is not one.

@@ -144,7 +144,7 @@ TEST_F(JobTest, StopBeforeTheStartEndsWithResult1AndNoStatus) {
     EXPECT_EQ(outcome.favorites, 0);
 }
 
-TEST_F(JobTest, StopDuringTheIconPhaseLetsEachWorkerFinishItsStepAndTakeNoMore) {
+TEST_F(JobTest, StopDuringADownloadDropsTheFavoriteInHandAndTakesNoMore) {
     AddFavoritesWithIcons(10, 1);
     // Both workers are held inside a download while the owner raises the stop flag.
     std::mutex mutex;
@@ -177,11 +177,41 @@ TEST_F(JobTest, StopDuringTheIconPhaseLetsEachWorkerFinishItsStepAndTakeNoMore) 
     EXPECT_EQ(outcome.notifications.back(), END);
     EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2], Status(STATUS_ICONS_END));
     EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 2u);
-    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 2u);
-    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_STATUS, STATUS_ITEM_DONE).size(), 2u);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 0u);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_STATUS, STATUS_ITEM_DONE).size(), 0u);
     EXPECT_EQ(outcome.favorites, 10);
-    EXPECT_EQ(outcome.processed, 2);
-    EXPECT_EQ(outcome.found + outcome.notFound, 2);
+    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(outcome.found + outcome.notFound, 0);
+    EXPECT_TRUE(world.Navigations().empty());
+}
+
+TEST_F(JobTest, StopDuringAnAnalysisDropsTheFavoriteInHand) {
+    AddFavoritesWithIcons(3, 1);
+    FaviconSettings settings = Settings();
+    settings.AnalyzeHtml = 1;
+    settings.AnalyzeFound = 1;
+    // The analysis, held until the owner has raised the stop flag, then finds nothing, as an
+    // aborted one does; the icon URL of the shortcut file alone would still be downloaded.
+    std::atomic<bool> stopRaised{false};
+    world.duringAnalysis = [&](const std::string&) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stopRaised && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const test::JobOutcome outcome = test::RunJob(
+        settings, Services(), {}, [&](NFaviconExchange& job, const Notification& notification) {
+            if (notification.message == WM_FAVICON_STATUS &&
+                notification.wParam == STATUS_ANALYZE_BEGIN) {
+                job.m_bStop = true;
+                stopRaised = true;
+            }
+        });
+
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(outcome.found + outcome.notFound, 0);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 0u);
 }
 
 TEST_F(JobTest, SecondFavoriteWithTheSameIconUrlIsCountedFromTheCache) {

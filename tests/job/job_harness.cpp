@@ -92,7 +92,8 @@ std::vector<std::int32_t> FakeWorld::SaveFlags() const {
 
 JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
-    services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl) {
+    services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,
+                                     const std::atomic<bool>*) {
         if (duringAnalysis) {
             duringAnalysis(pageUrl);
         }
@@ -104,7 +105,7 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
         return page->second.result;
     };
     services.downloadFavicon = [this](const std::string& iconUrl, std::int32_t saveToFolder,
-                                      const std::string&) {
+                                      const std::string&, const std::atomic<bool>*) {
         {
             std::lock_guard lock(m_mutex);
             ++m_downloads[iconUrl];

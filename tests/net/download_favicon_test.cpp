@@ -193,8 +193,7 @@ TEST(DownloadFavicon, FailsWhenTheFileCannotBeCreated) {
 TEST(DownloadFavicon, OtherSchemesFailWithoutConnecting) {
     const test::ShortHttpTimeouts timeouts;
     test::BarePort port(test::BarePort::Mode::Silent);
-    const std::string urls[] = {"https" + port.Url("/favicon.ico").substr(4),
-                                "ftp" + port.Url("/favicon.ico").substr(4), "not a url", ""};
+    const std::string urls[] = {"ftp" + port.Url("/favicon.ico").substr(4), "not a url", ""};
     test::TempDir dir;
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);

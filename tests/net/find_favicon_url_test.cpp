@@ -69,63 +69,72 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
     const std::string splitMarker = "<html><head>" + std::string(4094 - 12 - 3, ' ') + "<BO" +
                                     "DY>\n<link rel=\"shortcut icon\" href=\"/split.ico\">\n";
     const Case cases[] = {
-        // The examples: the guess keeps the page's own directory and port, a link does not.
+        // The guess keeps the page's own directory, scheme and port.
         {"/dir/page.html?x=1", NO_LINK, 200, ICON_URL_GUESSED, "SITE/dir/favicon.ico"},
         {"/", NO_LINK, 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
-        {"", NO_LINK, 200, ICON_URL_GUESSED, "http://127.0.0.1/favicon.ico"},
+        {"", NO_LINK, 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/a/", NO_LINK, 200, ICON_URL_GUESSED, "SITE/a/favicon.ico"},
-        {"/p1.html", PageWithLink("/images/fav.ico"), 200, ICON_URL_FOUND,
-         "http://127.0.0.1/images/fav.ico"},
-        {"/dir/p.html", PageWithLink("img/fav.ico"), 200, ICON_URL_FOUND,
-         "http://127.0.0.1/img/fav.ico"},
+        // A link is resolved against the page's URL, port included.
+        {"/p1.html", PageWithLink("/images/fav.ico"), 200, ICON_URL_FOUND, "SITE/images/fav.ico"},
+        {"/dir/p.html", PageWithLink("img/fav.ico"), 200, ICON_URL_FOUND, "SITE/dir/img/fav.ico"},
+        {"/dir/sub/up.html", PageWithLink("../up.ico"), 200, ICON_URL_FOUND, "SITE/dir/up.ico"},
         {"/p2.html", PageWithLink("http://other.example/f.ico"), 200, ICON_URL_FOUND,
          "http://other.example/f.ico"},
-        {"/png.html", PageWithLink("/favicon.png"), 200, ICON_URL_FOUND,
-         "http://127.0.0.1/favicon.png"},
-        // How the link is written.
+        {"/https-value.html", PageWithLink("https://other.example/f.ico"), 200, ICON_URL_FOUND,
+         "https://other.example/f.ico"},
+        {"/protocol-relative.html", PageWithLink("//other.example/f.ico"), 200, ICON_URL_FOUND,
+         "http://other.example/f.ico"},
+        {"/png.html", PageWithLink("/favicon.png"), 200, ICON_URL_FOUND, "SITE/favicon.png"},
+        {"/based.html",
+         "<head><base href=\"/assets/\"><link rel=\"shortcut icon\" href=\"f.ico\"><body>\n", 200,
+         ICON_URL_FOUND, "SITE/assets/f.ico"},
+        // A value that names nothing fetchable, or nothing at all, gives the guess.
+        {"/data.html", PageWithLink("data:image/png;base64,AAAA"), 200, ICON_URL_GUESSED,
+         "SITE/favicon.ico"},
+        {"/empty-value.html", PageWithLink(""), 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/no-href.html", "<link rel=\"shortcut icon\">\n<body>\n", 200, ICON_URL_GUESSED,
+         "SITE/favicon.ico"},
+        // How the link is written: the value is that of the link's own href, in its own case.
         {"/capitals.html", "<LINK REL=\"SHORTCUT ICON\" HREF=\"/Fav.ICO\">\n<BODY>\n", 200,
-         ICON_URL_FOUND, "http://127.0.0.1/fav.ico"},
+         ICON_URL_FOUND, "SITE/Fav.ICO"},
         {"/href-first.html",
          "<link href=\"/first.ico\" rel=\"shortcut icon\">\n<link rel=\"stylesheet\" "
          "href=\"/style.css\">\n<body>\n",
-         200, ICON_URL_FOUND, "http://127.0.0.1/style.css"},
-        {"/href-first-alone.html", "<link href=\"/first.ico\" rel=\"shortcut icon\">\n<body>\n",
-         200, ICON_URL_GUESSED, "SITE/favicon.ico"},
+         200, ICON_URL_FOUND, "SITE/first.ico"},
         {"/rel-icon.html", "<link rel=\"icon\" href=\"/icon.png\">\n<body>\n", 200,
          ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/blank.html", "<link rel=\"shortcut icon\" href= \"/f.ico\">\n<body>\n", 200,
-         ICON_URL_NONE, UNCHANGED},
-        {"/single.html", "<link rel=\"shortcut icon\" href='/f.ico'>\n<meta name=\"x\">\n", 200,
-         ICON_URL_FOUND, "http://127.0.0.1/f.ico'>\n<meta name="},
-        {"/unquoted.html", "<link rel=\"shortcut icon\" href=/f.ico>\n<meta name=\"x\">\n", 200,
-         ICON_URL_FOUND, "http://127.0.0.1/f.ico>\n<meta name="},
+         ICON_URL_FOUND, "SITE/f.ico"},
+        {"/single.html",
+         "<link rel=\"shortcut icon\" href='/f.ico' type=\"x\">\n<meta name=\"x\">\n", 200,
+         ICON_URL_FOUND, "SITE/f.ico"},
+        {"/unquoted.html", "<link rel=\"shortcut icon\" href=/f.ico type=x>\n<meta name=\"x\">\n",
+         200, ICON_URL_FOUND, "SITE/f.ico"},
+        {"/entity.html", PageWithLink("/f.ico?a=1&amp;b=&#50;"), 200, ICON_URL_FOUND,
+         "SITE/f.ico?a=1&b=2"},
         {"/no-quote-after.html", "<link rel=shortcut icon href=/f.ico>\n<body>\n", 200,
          ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/ends-at-equals.html", "<link rel=\"shortcut icon\" href=", 200, ICON_URL_GUESSED,
          "SITE/favicon.ico"},
         {"/blanks.html", "<link rel=\"shortcut icon\" href=\" \t/spaced.ico \t\">\n", 200,
-         ICON_URL_FOUND, "http://127.0.0.1/spaced.ico"},
-        {"/https-value.html", PageWithLink("https://other.example/f.ico"), 200, ICON_URL_FOUND,
-         "http://127.0.0.1/https://other.example/f.ico"},
-        {"/protocol-relative.html", PageWithLink("//other.example/f.ico"), 200, ICON_URL_FOUND,
-         "http://127.0.0.1//other.example/f.ico"},
+         ICON_URL_FOUND, "SITE/spaced.ico"},
         // Where reading stops.
         {"/after-body.html",
          "<html><head></head><body>\n<link rel=\"shortcut icon\" href=\"/late.ico\">\n", 200,
          ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/on-body-line.html",
          "<html><head></head><body><link rel=\"shortcut icon\" href=\"/same.ico\">\n", 200,
-         ICON_URL_FOUND, "http://127.0.0.1/same.ico"},
-        {"/split-marker.html", splitMarker, 200, ICON_URL_FOUND, "http://127.0.0.1/split.ico"},
+         ICON_URL_FOUND, "SITE/same.ico"},
+        {"/split-marker.html", splitMarker, 200, ICON_URL_FOUND, "SITE/split.ico"},
+        // The text after a zero byte in a piece is lost, so the tag runs on into the next line.
         {"/zero.html",
          "<link rel=\"shortcut icon\" " + std::string(1, '\0') +
              "href=\"/hidden.ico\">\n<link rel=\"x\" href=\"/visible.ico\">\n",
-         200, ICON_URL_FOUND, "http://127.0.0.1/visible.ico"},
+         200, ICON_URL_FOUND, "SITE/visible.ico"},
         {"/empty.html", "", 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/wide.html", Utf16(PageWithLink("/wide.ico")), 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
         // Error pages are analysed like any other.
-        {"/missing.html", PageWithLink("/from-404.ico"), 404, ICON_URL_FOUND,
-         "http://127.0.0.1/from-404.ico"},
+        {"/missing.html", PageWithLink("/from-404.ico"), 404, ICON_URL_FOUND, "SITE/from-404.ico"},
         {"/missing-plain.html", NO_LINK, 404, ICON_URL_GUESSED, "SITE/favicon.ico"},
         // A "/" in the fragment is not a directory of the page.
         {"/app/#/home", NO_LINK, 200, ICON_URL_GUESSED, "SITE/app/favicon.ico"},
@@ -152,7 +161,7 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
     }
     const Found moved = Find(Site() + "/moved.html");
     EXPECT_EQ(moved.code, ICON_URL_FOUND);
-    EXPECT_EQ(moved.iconUrl, "http://127.0.0.1/moved.ico");
+    EXPECT_EQ(moved.iconUrl, Site() + "/moved.ico");
 
     for (const auto& request : m_server.Requests()) {
         ASSERT_EQ(request.headers.count("User-Agent"), 1u);
@@ -163,8 +172,8 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
 TEST_F(FindFaviconUrlTest, OtherSchemesGiveNothingWithoutConnecting) {
     const test::ShortHttpTimeouts timeouts;
     test::BarePort port(test::BarePort::Mode::Silent);
-    const std::string pages[] = {"https" + port.Url("/").substr(4), "ftp" + port.Url("/").substr(4),
-                                 "not a url", "", "mailto:someone@example.com"};
+    const std::string pages[] = {"ftp" + port.Url("/").substr(4), "not a url", "",
+                                 "mailto:someone@example.com"};
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         const Found found = Find(page);
@@ -200,7 +209,7 @@ TEST_F(FindFaviconUrlTest, EndlessPageIsReadOnlyUpToTheCap) {
     }
     const Case cases[] = {
         {"/endless", "<link rel=\"shortcut icon\" href=\"/early.ico\">\n", filler, ICON_URL_FOUND,
-         "http://127.0.0.1/early.ico"},
+         "SITE/early.ico"},
         {"/endless-wide", Utf16("<html>\n"), Utf16(filler), ICON_URL_GUESSED, "SITE/favicon.ico"},
     };
     for (const Case& c : cases) {
@@ -217,7 +226,7 @@ TEST_F(FindFaviconUrlTest, EndlessPageIsReadOnlyUpToTheCap) {
         SCOPED_TRACE(c.path);
         const Found found = Find(Site() + c.path);
         EXPECT_EQ(found.code, c.code);
-        EXPECT_EQ(found.iconUrl, c.code == ICON_URL_FOUND ? c.iconUrl : Site() + "/favicon.ico");
+        EXPECT_EQ(found.iconUrl, Site() + c.iconUrl.substr(4));
     }
 }
 
@@ -247,8 +256,49 @@ TEST_F(FindFaviconUrlTest, DoubleByteTrailBytesNeitherMatchNorChangeCase) {
         const tarn::ScopedCodePage codePage(c.codePage);
         const Found found = Find(Site() + "/page" + std::to_string(i));
         EXPECT_EQ(found.code, ICON_URL_FOUND);
-        EXPECT_EQ(found.iconUrl,
-                  "http://127.0.0.1/" + c.katakanaA + c.hyo + "/" + c.katakanaA + ".ico");
+        EXPECT_EQ(found.iconUrl, Site() + "/" + c.katakanaA + c.hyo + "/" + c.katakanaA + ".ico");
+    }
+}
+
+TEST_F(FindFaviconUrlTest, BytesOfOtherEncodingsHideNoMarkupInUtf8Text) {
+    const tarn::ScopedCodePage utf8(tarn::CodePage::Utf8);
+    struct Case {
+        std::string page;
+        std::string body;
+        int code;
+        std::string iconUrl; // after the site
+    };
+    // Latin-1 "é" (0xE9) and the Shift-JIS "日本" (0x93 0xFA 0x96 0x7B) and "ア" (0x83 0x41) each
+    // look like the start of a longer UTF-8 sequence or stray inside one.
+    const Case cases[] = {
+        // Before the body start tag: the link written after it must stay unseen.
+        {"/latin1-marker.html",
+         "<title>Caf\xE9</title></head>\xE9<body>\n<link rel=\"shortcut icon\" "
+         "href=\"/late.ico\">\n",
+         ICON_URL_GUESSED, "/favicon.ico"},
+        {"/sjis-marker.html",
+         "<title>\x93\xFA\x96\x7B</title></head>\xE8<body>\n"
+         "<link rel=\"shortcut icon\" href=\"/late.ico\">\n",
+         ICON_URL_GUESSED, "/favicon.ico"},
+        // Inside the link's value: the value ends at its own quote, bytes kept as they are.
+        {"/latin1-value.html",
+         "<link rel=\"shortcut icon\" href=\"/caf\xE9\"><link rel=\"stylesheet\" "
+         "href=\"/s.css\">\n",
+         ICON_URL_FOUND, "/caf\xE9"},
+        {"/sjis-value.html",
+         "<link rel=\"shortcut icon\" href=\"/\x83\x41\xE8\"><link rel=\"stylesheet\" "
+         "href=\"/s.css\">\n",
+         ICON_URL_FOUND, "/\x83\x41\xE8"},
+    };
+    for (const Case& c : cases) {
+        Serve(c.page, c.body);
+    }
+    m_server.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const Found found = Find(Site() + c.page);
+        EXPECT_EQ(found.code, c.code);
+        EXPECT_EQ(found.iconUrl, Site() + c.iconUrl);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tarn/http_client.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 using tarn::HttpOutcome;
@@ -60,6 +62,16 @@ void ServeEndless(test::LocalHttpServer& server, const std::string& path, char b
                                              const std::string chunk(1000, byte);
                                              return sink.write(chunk.data(), chunk.size());
                                          });
+    });
+}
+
+// A body that never ends, one byte a second: too fast for the low-speed limit to act.
+void ServeTrickling(test::LocalHttpServer& server, const std::string& path) {
+    server.Server().Get(path, [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return sink.write("x", 1);
+        });
     });
 }
 
@@ -146,11 +158,12 @@ TEST(HttpClient, ReceiverThatDeclinesStopsAnEndlessBody) {
     test::LocalHttpServer server;
     ServeEndless(server, "/endless", '\n');
     server.Start();
-    using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&);
+    using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&,
+                                const tarn::HttpExchangeControl&);
     for (const Get get : {&tarn::HttpGetTextPieces, &tarn::HttpGetBlocks}) {
         int calls = 0;
         const HttpOutcome outcome =
-            get(server.Url("/endless"), [&](std::string_view) { return ++calls < 3; });
+            get(server.Url("/endless"), [&](std::string_view) { return ++calls < 3; }, {});
         EXPECT_EQ(outcome, HttpOutcome::Stopped);
         EXPECT_EQ(calls, 3);
     }
@@ -243,6 +256,65 @@ TEST(HttpClient, SilentServerIsGivenUpAfterAMinuteByDefault) {
     const tarn::HttpTimeouts timeouts = tarn::GetHttpTimeouts();
     EXPECT_EQ(timeouts.connect, std::chrono::seconds(60));
     EXPECT_EQ(timeouts.stall, std::chrono::seconds(60));
+    EXPECT_EQ(timeouts.total, std::chrono::minutes(2));
+}
+
+TEST(HttpClient, TricklingServerIsGivenUpAtTheTotalTime) {
+    test::LocalHttpServer server;
+    ServeTrickling(server, "/trickle");
+    server.Start();
+    const tarn::HttpTimeouts previous = tarn::GetHttpTimeouts();
+    tarn::SetHttpTimeoutsForTesting(
+        {std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(2)});
+    const auto start = std::chrono::steady_clock::now();
+    const Received received = GetBlocks(server.Url("/trickle"));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    tarn::SetHttpTimeoutsForTesting(previous);
+    EXPECT_EQ(received.outcome, HttpOutcome::Failed);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(HttpClient, AbortCutsAnExchangeShortWhateverThePeerDoes) {
+    test::LocalHttpServer server;
+    ServeTrickling(server, "/trickle");
+    server.Start();
+    const test::BarePort silent(test::BarePort::Mode::Silent);
+    using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&,
+                                const tarn::HttpExchangeControl&);
+    for (const std::string& url : {server.Url("/trickle"), silent.Url("/")}) {
+        for (const Get get : {&tarn::HttpGetTextPieces, &tarn::HttpGetBlocks}) {
+            SCOPED_TRACE(url);
+            std::atomic<bool> abort{false};
+            std::chrono::steady_clock::time_point raised;
+            std::jthread user([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                raised = std::chrono::steady_clock::now();
+                abort = true;
+            });
+            const HttpOutcome outcome =
+                get(url, [](std::string_view) { return true; }, {&abort, nullptr});
+            const auto ended = std::chrono::steady_clock::now();
+            user.join();
+            EXPECT_EQ(outcome, HttpOutcome::Failed);
+            EXPECT_GT(ended, raised);
+            EXPECT_LT(ended - raised, std::chrono::seconds(1));
+        }
+    }
+}
+
+TEST(HttpClient, ReportsTheUrlTheBodyCameFrom) {
+    test::LocalHttpServer server;
+    server.Server().Get("/old", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/new/page.html");
+    });
+    Serve(server, "/new/page.html", "moved");
+    server.Start();
+    std::string finalUrl;
+    EXPECT_EQ(tarn::HttpGetTextPieces(server.Url("/old"), [](std::string_view) { return true; },
+                                      {nullptr, &finalUrl}),
+              HttpOutcome::Completed);
+    EXPECT_EQ(finalUrl, server.Url("/new/page.html"));
 }
 
 TEST(HttpClient, TakesTheProxyFromTheEnvironment) {

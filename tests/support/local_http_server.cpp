@@ -4,13 +4,28 @@
 
 namespace test {
 
-LocalHttpServer::LocalHttpServer() {
-    m_port = m_server.bind_to_any_port("127.0.0.1");
+LocalHttpServer::LocalHttpServer()
+    : m_server(std::make_unique<httplib::Server>()), m_scheme("http") {
+    Bind();
+}
+
+LocalHttpServer::LocalHttpServer(const TlsIdentity& identity)
+    : m_server(
+          std::make_unique<httplib::SSLServer>(identity.certificate.c_str(), identity.key.c_str())),
+      m_scheme("https") {
+    if (!m_server->is_valid()) {
+        throw std::runtime_error("cannot load the certificate of a local HTTPS server");
+    }
+    Bind();
+}
+
+void LocalHttpServer::Bind() {
+    m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind a local HTTP server");
     }
     // Kept as it arrives, before it is answered, so a client that has returned is always in it.
-    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({request.method, request.target, request.headers});
         return httplib::Server::HandlerResponse::Unhandled;
@@ -18,21 +33,25 @@ LocalHttpServer::LocalHttpServer() {
 }
 
 LocalHttpServer::~LocalHttpServer() {
-    m_server.stop();
+    m_server->stop();
     if (m_thread.joinable()) {
         m_thread.join();
     }
 }
 
 void LocalHttpServer::Start() {
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running()) {
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running()) {
         std::this_thread::yield();
     }
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return UrlOn("127.0.0.1", path);
+}
+
+std::string LocalHttpServer::UrlOn(const std::string& host, const std::string& path) const {
+    return m_scheme + "://" + host + ":" + std::to_string(m_port) + path;
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {

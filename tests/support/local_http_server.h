@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -8,11 +10,17 @@
 
 namespace test {
 
-// A real HTTP server on 127.0.0.1 at a port the system picks, for tests of code that talks
-// HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
+// A real HTTP or HTTPS server on 127.0.0.1 at a port the system picks, for tests of code that
+// talks HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
 // The pre-routing handler is taken by that log.
 class LocalHttpServer {
 public:
+    // The certificate and key an HTTPS server presents, PEM files.
+    struct TlsIdentity {
+        std::filesystem::path certificate;
+        std::filesystem::path key;
+    };
+
     struct Request {
         std::string method;
         std::string target; // the path with its query, or the absolute URL sent to a proxy
@@ -20,22 +28,28 @@ public:
     };
 
     LocalHttpServer();
+    explicit LocalHttpServer(const TlsIdentity& identity);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-    httplib::Server& Server() { return m_server; }
+    httplib::Server& Server() { return *m_server; }
     void Start();
 
     int Port() const { return m_port; }
-    // "http://127.0.0.1:PORT" followed by the path.
+    // "http://127.0.0.1:PORT" (or https) followed by the path.
     std::string Url(const std::string& path) const;
+    // The same with another name of this machine, such as "localhost".
+    std::string UrlOn(const std::string& host, const std::string& path) const;
 
     std::vector<Request> Requests() const;
     std::size_t CountRequests(const std::string& target) const;
 
 private:
-    httplib::Server m_server;
+    void Bind();
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::string m_scheme;
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

@@ -74,6 +74,13 @@ TEST(FindText, NeverStartsAMatchOnATrailByte) {
         {CodePage::Cp932, std::string(SJIS_KATAKANA_A) + "A", "A", 1, 2},
         {CodePage::Utf8, std::string(SJIS_KATAKANA_A), "A", 0, 1},
         {CodePage::Utf8, "日本A", "A", 0, 6},
+        // Bytes of another encoding are characters of their own and hide no ASCII after them:
+        // Latin-1 "é" before a tag or a quote, a Shift-JIS character whose lead byte opens a
+        // UTF-8 sequence, and a truncated sequence.
+        {CodePage::Utf8, "caf\xE9<body>", "<body>", 0, 4},
+        {CodePage::Utf8, "\xE9\x22x", "\"", 0, 1},
+        {CodePage::Utf8, "\xE8\x41<BODY", "<BODY", 0, 2},
+        {CodePage::Utf8, "\xF0\x9F\x98>", ">", 0, 3},
         {CodePage::Utf8, "abc", "", 1, 1},
         {CodePage::Utf8, "abc", "abcd", 0, npos},
     };

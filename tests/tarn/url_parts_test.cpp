@@ -31,7 +31,7 @@ TEST(ParseUrl, SplitsHostPortAndObjectAsTheRequestUsesThem) {
         const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(c.url);
         ASSERT_TRUE(parts);
         EXPECT_EQ(parts->scheme, c.scheme);
-        EXPECT_EQ(parts->IsHttp(), c.scheme == "http");
+        EXPECT_EQ(parts->IsHttpOrHttps(), c.scheme.starts_with("http"));
         EXPECT_EQ(parts->host, c.host);
         EXPECT_EQ(parts->port, c.port);
         EXPECT_EQ(parts->object, c.object);

@@ -27,12 +27,12 @@ Outcome Expected(DemoKind kind) {
     switch (kind) {
     case DemoKind::AbsoluteLink:
     case DemoKind::RecordedIcon:
+    case DemoKind::RelativeLink:
     case DemoKind::SlowSite:
+    case DemoKind::SecureSite:
         return {true, true};
     case DemoKind::Guessed:
         return {true, false};
-    // The port of the page is dropped from a relative link, so nothing answers there.
-    case DemoKind::RelativeLink:
     case DemoKind::ErrorPage:
     case DemoKind::GifPicture:
         return {false, true};
@@ -42,9 +42,9 @@ Outcome Expected(DemoKind kind) {
     return {false, false};
 }
 
-// "127.0.0.1@icons.abs-s0.ico" for http://127.0.0.1:PORT/icons/abs-s0.ico.
+// "127.0.0.1@icons.abs-s0.ico" for http://127.0.0.1:PORT/icons/abs-s0.ico (or https).
 std::string StoredName(const std::string& iconUrl) {
-    const std::size_t pathStart = iconUrl.find('/', std::string("http://").size());
+    const std::size_t pathStart = iconUrl.find('/', iconUrl.find("://") + 3);
     std::string path = iconUrl.substr(pathStart + 1);
     std::replace(path.begin(), path.end(), '/', '.');
     return "127.0.0.1@" + path;
@@ -75,7 +75,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
     test::TempDir dir;
-    DemoSite site({0, std::chrono::milliseconds(0), std::chrono::milliseconds(300)});
+    DemoSite site({0, std::chrono::milliseconds(0), std::chrono::milliseconds(300), dir / "tls"});
     const fs::path favorites = dir / "home/Favorites";
     const std::vector<DemoFavorite> written =
         WriteDemoFavorites(site, favorites, {24, 3, false, false});
@@ -93,7 +93,8 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
                                   {{"HOME", (dir / "home").string()},
                                    {"XDG_DATA_DIRS", (dir / "none").string()},
                                    {"XDG_CACHE_HOME", (dir / "cache").string()},
-                                   {"XDG_RUNTIME_DIR", dir.Path().string()}});
+                                   {"XDG_RUNTIME_DIR", dir.Path().string()},
+                                   {"SSL_CERT_FILE", site.Authority().string()}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     int found = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -44,7 +45,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 } // namespace
 
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& environment, bool sampleBrowser) {
+                  const std::map<std::string, std::string>& environment, bool sampleBrowser,
+                  const std::function<bool()>& interruptWhen) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -79,7 +81,12 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
     int status = 0;
     auto lastBrowserSample = start - std::chrono::hours(1);
     std::map<pid_t, double> browserCpuSeconds;
+    std::optional<std::chrono::steady_clock::time_point> interrupted;
     for (;;) {
+        if (interruptWhen && !interrupted && interruptWhen()) {
+            ::kill(pid, SIGINT);
+            interrupted = std::chrono::steady_clock::now();
+        }
         pollfd readable{readEnd.Get(), POLLIN, 0};
         if (::poll(&readable, endOfOutput ? 0 : 1, 20) > 0) {
             const ssize_t count = ::read(readEnd.Get(), buffer, sizeof buffer);
@@ -107,6 +114,9 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
         // Reaped by itself rather than at the end of its output: a browser it started could
         // hold the pipe open for a moment longer.
         if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (interrupted) {
+                run.afterInterrupt = std::chrono::steady_clock::now() - *interrupted;
+            }
             break;
         }
     }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,13 @@ struct ChildRun {
     // sample's.
     double peakBrowserPssMiB = 0;
     std::chrono::duration<double> browserCpu{};
+    // From the interrupt to the program's end, when one was sent.
+    std::optional<std::chrono::duration<double>> afterInterrupt;
 };
 
 // Runs the program with the arguments and extra environment, stdout captured, stdin empty.
 // With sampleBrowser, the PSS and CPU time of the browser tree it starts are sampled while it runs.
+// The program is sent SIGINT, as by Ctrl-C, the first time interruptWhen says so.
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& environment,
-                  bool sampleBrowser = false);
+                  const std::map<std::string, std::string>& environment, bool sampleBrowser = false,
+                  const std::function<bool()>& interruptWhen = {});

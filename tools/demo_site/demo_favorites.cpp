@@ -30,6 +30,8 @@ std::string KindFolder(DemoKind kind) {
         return "slow";
     case DemoKind::SilentSite:
         return "silent";
+    case DemoKind::SecureSite:
+        return "secure";
     }
     return "other";
 }
@@ -45,7 +47,7 @@ DemoFavorite Describe(const DemoSite& site, DemoKind kind, int index, int siteNu
         break;
     case DemoKind::RelativeLink:
         favorite.pageUrl = site.Url("/rel/index.html");
-        favorite.iconUrl = "http://127.0.0.1/icons/rel.ico";
+        favorite.iconUrl = site.Url("/icons/rel.ico");
         break;
     case DemoKind::Guessed:
         favorite.pageUrl =
@@ -66,6 +68,10 @@ DemoFavorite Describe(const DemoSite& site, DemoKind kind, int index, int siteNu
         break;
     case DemoKind::SilentSite:
         favorite.pageUrl = "http://127.0.0.1:" + std::to_string(site.SilentPort()) + "/";
+        break;
+    case DemoKind::SecureSite:
+        favorite.pageUrl = site.SecureUrl("/secure/index.html");
+        favorite.iconUrl = site.SecureUrl("/secure/icons/secure.ico");
         break;
     }
     return favorite;
@@ -96,6 +102,8 @@ std::vector<DemoFavorite> WriteDemoFavorites(const DemoSite& site,
             kind = DemoKind::AbsoluteLink;
         } else if (options.silentSite && i == options.count - 1) {
             kind = DemoKind::SilentSite;
+        } else if (site.SecurePort() != 0 && i == options.count - 2) {
+            kind = DemoKind::SecureSite;
         }
         DemoFavorite favorite = Describe(site, kind, i, i % sites);
         favorite.file = folder / KindFolder(kind) / ("favorite-" + std::to_string(i) + ".url");

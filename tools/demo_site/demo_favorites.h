@@ -10,12 +10,13 @@ class DemoSite;
 enum class DemoKind {
     AbsoluteLink, // the page links its icon with an absolute URL
     RecordedIcon, // the same, and the shortcut already records the icon URL
-    RelativeLink, // the page links "/icons/rel.ico"; the found URL loses the site's port
+    RelativeLink, // the page links "/icons/rel.ico", on the page's own site
     Guessed,      // no link: favicon.ico in the page's folder
     ErrorPage,    // the linked icon is a 404 HTML page
     GifPicture,   // the linked icon is a GIF picture
     SlowSite,     // the page answers only after a delay
     SilentSite,   // the server accepts and never answers (written once, when wanted)
+    SecureSite,   // an HTTPS page with a relative link (written once, when the site has one)
 };
 
 struct DemoFavorite {

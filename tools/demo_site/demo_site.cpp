@@ -1,5 +1,6 @@
 #include "demo_site.h"
 
+#include "local_certificates.h"
 #include "tarn/unique_fd.h"
 
 #include <atomic>
@@ -70,6 +71,9 @@ public:
         // queue of pending connections, and each one dropped costs its client a second.
         ::listen(m_listeningSocket, SOMAXCONN);
         m_silent = ListenSilently(m_silentPort);
+        if (!options.tlsFolder.empty()) {
+            StartSecureSite(MakeLocalCertificates(options.tlsFolder));
+        }
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running()) {
             std::this_thread::yield();
@@ -77,6 +81,10 @@ public:
     }
 
     ~Impl() {
+        if (m_secureServer) {
+            m_secureServer->stop();
+            m_secureThread.join();
+        }
         m_server.stop();
         m_thread.join();
     }
@@ -89,9 +97,38 @@ public:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
+    int SecurePort() const { return m_securePort; }
+    std::string SecureUrl(const std::string& path) const {
+        return m_securePort == 0 ? std::string()
+                                 : "https://127.0.0.1:" + std::to_string(m_securePort) + path;
+    }
+    const std::filesystem::path& Authority() const { return m_authority; }
 
 private:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    // A page whose icon link is relative to the page's own folder.
+    void StartSecureSite(const LocalCertificates& certificates) {
+        m_authority = certificates.authority;
+        m_secureServer = std::make_unique<httplib::SSLServer>(certificates.certificate.c_str(),
+                                                              certificates.key.c_str());
+        m_secureServer->Get("/secure/index.html", [this](const auto&, auto& response) {
+            ++m_requests;
+            response.set_content(Page("Secure", IconLink("icons/secure.ico")), "text/html");
+        });
+        m_secureServer->Get("/secure/icons/secure.ico", [this](const auto&, auto& response) {
+            ++m_requests;
+            response.set_content(IconBytes("secure"), "image/x-icon");
+        });
+        m_securePort = m_secureServer->bind_to_any_port("127.0.0.1");
+        if (!m_secureServer->is_valid() || m_securePort <= 0) {
+            throw std::runtime_error("cannot serve HTTPS on 127.0.0.1");
+        }
+        m_secureThread = std::thread([this] { m_secureServer->listen_after_bind(); });
+        while (!m_secureServer->is_running()) {
+            std::this_thread::yield();
+        }
+    }
 
     void Serve(const std::string& pattern, Handler handler) {
         m_server.Get(pattern,
@@ -150,6 +187,10 @@ private:
     tarn::UniqueFd m_silent;
     std::atomic<std::size_t> m_requests{0};
     std::thread m_thread;
+    std::unique_ptr<httplib::SSLServer> m_secureServer;
+    int m_securePort = 0;
+    std::filesystem::path m_authority;
+    std::thread m_secureThread;
 };
 
 DemoSite::DemoSite(const Options& options) : m_impl(std::make_unique<Impl>(options)) {}
@@ -162,6 +203,15 @@ int DemoSite::SilentPort() const {
 }
 std::string DemoSite::Url(const std::string& path) const {
     return m_impl->Url(path);
+}
+int DemoSite::SecurePort() const {
+    return m_impl->SecurePort();
+}
+std::string DemoSite::SecureUrl(const std::string& path) const {
+    return m_impl->SecureUrl(path);
+}
+std::filesystem::path DemoSite::Authority() const {
+    return m_impl->Authority();
 }
 std::size_t DemoSite::RequestCount() const {
     return m_impl->RequestCount();

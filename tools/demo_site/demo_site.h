@@ -1,19 +1,23 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 // Synthetic web sites on 127.0.0.1 that show every way an icon can be found or missed: a link
 // with an absolute icon URL, a relative link (whose port the analysis drops), no link (the
 // icon is guessed), an HTML error page where the icon should be, a GIF picture, a slow site,
-// and a site that accepts connections and never answers.
+// a site that accepts connections and never answers, and, when asked, an HTTPS site whose
+// certificate comes from an authority made for it.
 class DemoSite {
 public:
     struct Options {
         int port = 0; // 0: any free port
         std::chrono::milliseconds latency{0};
         std::chrono::milliseconds slowDelay{1500};
+        // When set, the HTTPS site is served too, with certificates made in this folder.
+        std::filesystem::path tlsFolder;
     };
 
     explicit DemoSite(const Options& options);
@@ -24,6 +28,11 @@ public:
     int Port() const;
     int SilentPort() const;
     std::string Url(const std::string& path) const;
+    // The HTTPS site: 0 and an empty URL without one.
+    int SecurePort() const;
+    std::string SecureUrl(const std::string& path) const;
+    // The authority's certificate that a client must trust to reach the HTTPS site.
+    std::filesystem::path Authority() const;
 
     // Requests answered so far, the browser's own included.
     std::size_t RequestCount() const;

@@ -15,10 +15,12 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: qelvari-demo-site [--port N] [--latency MS] [--favorites DIR [--count N]\n"
+    "Usage: qelvari-demo-site [--port N] [--latency MS] [--tls DIR] [--favorites DIR [--count N]\n"
     "                         [--sites N] [--absolute-only] [--no-silent]]\n"
     "Serves synthetic sites on 127.0.0.1 until Ctrl-C. With --favorites, first writes a tree of\n"
-    "N shortcut files (default 40) pointing at them, sharing N absolute-link sites (default 5).\n";
+    "N shortcut files (default 40) pointing at them, sharing N absolute-link sites (default 5).\n"
+    "With --tls, also serves an HTTPS site whose certificates are made in DIR; clients reach it\n"
+    "by trusting DIR/authority.pem.\n";
 
 std::optional<int> Number(std::string_view text) {
     int value = 0;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             treeOptions.silentSite = false;
         } else if (argument == "--favorites" && hasValue) {
             favorites = argv[++i];
+        } else if (argument == "--tls" && hasValue) {
+            siteOptions.tlsFolder = argv[++i];
         } else if (argument == "--port" || argument == "--latency" || argument == "--count" ||
                    argument == "--sites") {
             const std::optional<int> number = value();
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
             const auto written = WriteDemoFavorites(site, *favorites, treeOptions);
             std::cout << "Wrote " << written.size() << " favorites to " << favorites->string()
                       << "\n";
+        }
+        if (site.SecurePort() != 0) {
+            std::cout << "HTTPS site " << site.SecureUrl("/") << ", trusting "
+                      << site.Authority().string() << "\n";
         }
         std::cout << "Serving " << site.Url("/") << " (silent site on port " << site.SilentPort()
                   << "); Ctrl-C stops." << std::endl;
