@@ -41,8 +41,8 @@ TEST(ParseUrl, SplitsHostPortAndObjectAsTheRequestUsesThem) {
 
 TEST(ParseUrl, RefusesTextThatIsNoUrl) {
     using namespace std::string_literals;
-    for (const std::string text : {""s, "not a url"s, "http://"s, "http://ho st/"s,
-                                   "www.example.com/"s, "http://host/a\0b"s}) {
+    for (const std::string& text : {""s, "not a url"s, "http://"s, "http://ho st/"s,
+                                    "www.example.com/"s, "http://host/a\0b"s}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(tarn::ParseUrl(text));
     }
