@@ -33,7 +33,9 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
     // Encoding spaces and non-ASCII bytes on the way in makes the parts match the request that
     // is sent, so a link value copied raw out of a page still makes a valid request.
     constexpr unsigned int flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK ||
+    // The parser reads up to the first zero byte; what follows it would ride along unseen.
+    if (!parsed || url.find('\0') != std::string::npos ||
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK ||
         curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
         return std::nullopt;
     }

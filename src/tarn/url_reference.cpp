@@ -116,8 +116,11 @@ std::string Resolve(std::string_view baseUrl, std::string_view reference) {
 
 std::optional<std::string> ResolveUrlReference(std::string_view base, std::string_view reference) {
     std::string resolved = Resolve(base, reference);
+    // The parser would read "https:/host/x" as a host; a browser would write it otherwise, so
+    // only a URL that names its host after "//" is taken as it stands.
     const std::optional<UrlParts> parts = ParseUrl(resolved);
-    if (!parts || !parts->IsHttpOrHttps() || parts->host.empty()) {
+    if (!parts || Split(resolved).authority.size() <= 2 || !parts->IsHttpOrHttps() ||
+        parts->host.empty()) {
         return std::nullopt;
     }
     return resolved;

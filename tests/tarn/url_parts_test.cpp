@@ -40,7 +40,9 @@ TEST(ParseUrl, SplitsHostPortAndObjectAsTheRequestUsesThem) {
 }
 
 TEST(ParseUrl, RefusesTextThatIsNoUrl) {
-    for (const char* text : {"", "not a url", "http://", "http://ho st/", "www.example.com/"}) {
+    using namespace std::string_literals;
+    for (const std::string& text : {""s, "not a url"s, "http://"s, "http://ho st/"s,
+                                    "www.example.com/"s, "http://host/a\0b"s}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(tarn::ParseUrl(text));
     }

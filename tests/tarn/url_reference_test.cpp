@@ -31,6 +31,9 @@ TEST(ResolveUrlReference, ResolvesAsABrowserDoes) {
         {page, "ftp://other/f.ico", std::nullopt},
         {page, "javascript:void(0)", std::nullopt},
         {page, "http://", std::nullopt},
+        {page, "https:/host/f.ico", std::nullopt},
+        {"https:/Host/a/page.html", "../f.ico", std::nullopt},
+        {page, std::string("f.ico\0.html", 11), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base + " + " + c.reference);

@@ -1,0 +1,58 @@
+// A stranger's page head: its tags must be read as a browser reads them, in either encoding.
+#include "fuzz/fuzz_check.h"
+#include "net/html_start_tags.h"
+#include "net/icon_link.h"
+#include "tarn/code_page.h"
+#include "tarn/multibyte_text.h"
+
+#include <string>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+void CheckTags(std::string_view page) {
+    for (const HtmlStartTag& tag : FindStartTags(page, "link")) {
+        for (const auto& [name, value] : tag.attributes) {
+            // A trail byte may be an upper-case letter; folding must leave it alone.
+            FuzzCheck(!name.empty() && tarn::ToLowerAscii(name) == name,
+                      "attribute names are lower case");
+            // Without references to decode, a value is cut from the page as written.
+            if (page.find('&') == std::string_view::npos) {
+                FuzzCheck(page.find(value) != std::string_view::npos,
+                          "a value is text of the page");
+            }
+        }
+    }
+}
+
+void CheckLinks(std::string_view page, std::string_view more) {
+    const IconLinks links = FindIconLinks(page);
+    for (const auto& value : {links.icon, links.base}) {
+        if (value && !value->empty()) {
+            FuzzCheck(!IsBlank(value->front()) && !IsBlank(value->back()),
+                      "a link value has no blanks around it");
+        }
+    }
+    // What follows a link that was read whole cannot change it.
+    if (links.icon) {
+        const IconLinks longer = FindIconLinks(std::string(page) + std::string(more));
+        FuzzCheck(longer.icon == links.icon, "text after the link leaves it as it was");
+    }
+}
+
+} // namespace
+
+// Input: the page text, then after a zero byte more text that follows it.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input = FuzzInput(data, size);
+    const std::string_view page = TakeField(input);
+    for (const tarn::CodePage codePage : {tarn::CodePage::Utf8, tarn::CodePage::Cp932}) {
+        const tarn::ScopedCodePage scoped(codePage);
+        CheckTags(page);
+        CheckLinks(page, input);
+    }
+    return 0;
+}
