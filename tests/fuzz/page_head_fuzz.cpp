@@ -17,7 +17,10 @@ std::vector<std::string_view> Pieces(std::string_view body) {
     std::vector<std::string_view> pieces;
     while (!body.empty()) {
         std::size_t length = std::min(body.size(), tarn::HTTP_TEXT_PIECE_MAX);
-        length = std::min(length, body.substr(0, length).find('\n') + 1);
+        if (const std::size_t lineFeed = body.substr(0, length).find('\n');
+            lineFeed != std::string_view::npos) {
+            length = lineFeed + 1;
+        }
         pieces.push_back(body.substr(0, length));
         body.remove_prefix(length);
     }
