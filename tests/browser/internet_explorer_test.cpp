@@ -1,4 +1,5 @@
 #include "browser/browser_fixture.h"
+#include "support/held_browser_profiles.h"
 #include "tarn/browser_command.h"
 #include "tarn/browser_lease.h"
 #include "tarn/browser_profile.h"
@@ -293,15 +294,9 @@ TEST(InternetExplorer, CreateFailsAndSaysWhyWhenTheBrowserCannotBeStarted) {
                                                                 ? (cacheHome / "file").string()
                                                                 : cacheHome.Path().string());
         // Instances of the program in as many other log-ons as there are profiles.
-        std::vector<tarn::BrowserProfile> held;
-        tarn::BrowserFailure claimed = tarn::BrowserFailure::None;
-        while (c.setup == Setup::EveryProfileHeld) {
-            std::optional<tarn::BrowserProfile> profile = tarn::BrowserProfile::Claim(claimed);
-            if (!profile) {
-                break;
-            }
-            held.push_back(std::move(*profile));
-        }
+        const std::vector<tarn::BrowserProfile> held = c.setup == Setup::EveryProfileHeld
+                                                           ? test::HoldEveryBrowserProfile()
+                                                           : std::vector<tarn::BrowserProfile>();
         tarn::SetBrowserExecutableForTesting(c.executable);
         tarn::NInternetExplorer browser(false);
         EXPECT_FALSE(browser.Create(false));

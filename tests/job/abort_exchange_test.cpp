@@ -13,13 +13,7 @@ namespace {
 // limit: the page analysis or the download in flight is cut short and the run ends at once.
 TEST(AbortDuringAnExchange, RunEndsWithinASecondAndCountsNothing) {
     test::LocalHttpServer slow;
-    slow.Server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider(
-            "application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return sink.write("\0", 1);
-            });
-    });
+    slow.ServeTrickling(".*", "application/octet-stream", '\0');
     slow.Start();
     struct Case {
         std::string name;

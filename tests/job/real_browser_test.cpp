@@ -4,6 +4,7 @@
 #include "local_certificates.h"
 #include "process_stats.h"
 #include "support/gate.h"
+#include "support/held_browser_profiles.h"
 #include "support/local_http_server.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
@@ -164,15 +165,9 @@ TEST_F(RealRunTest, RunWithoutABrowserStillStoresAndWritesBackAndTellsWhyOnce) {
         }
         test::RecordingMessageSink messages;
         // The program running in as many other log-ons as there are profiles.
-        std::vector<tarn::BrowserProfile> held;
-        tarn::BrowserFailure claimed = tarn::BrowserFailure::None;
-        while (c.fault == Fault::EveryProfileHeld) {
-            std::optional<tarn::BrowserProfile> profile = tarn::BrowserProfile::Claim(claimed);
-            if (!profile) {
-                break;
-            }
-            held.push_back(std::move(*profile));
-        }
+        const std::vector<tarn::BrowserProfile> held = c.fault == Fault::EveryProfileHeld
+                                                           ? test::HoldEveryBrowserProfile()
+                                                           : std::vector<tarn::BrowserProfile>();
         tarn::SetBrowserExecutableForTesting(
             c.fault == Fault::NotInstalled ? "/nonexistent/chromium" : "");
 

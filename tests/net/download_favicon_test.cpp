@@ -225,12 +225,7 @@ TEST(DownloadFavicon, FailsWhenTheServerRefusesOrNeverAnswers) {
 
 TEST(DownloadFavicon, EndlessIconFailsAtTheCap) {
     test::LocalHttpServer server;
-    server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {
-            const std::string chunk = Ico(64 * 1024);
-            return sink.write(chunk.data(), chunk.size());
-        });
-    });
+    server.ServeEndless("/endless.ico", "image/x-icon", Ico(64 * 1024));
     server.Start();
     test::TempDir dir;
     EXPECT_FALSE(DownloadFavicon(server.Url("/endless.ico"), 0, dir.Path().string()));
@@ -248,12 +243,7 @@ TEST(DownloadFavicon, AFailedDownloadKeepsTheIconStoredBeforeAndLeavesNothing) {
                 return offset == 0 && sink.write(block.data(), block.size());
             });
     });
-    server.Server().Get("/endless.ico", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("image/x-icon", [](std::size_t, httplib::DataSink& sink) {
-            const std::string chunk = Ico(64 * 1024);
-            return sink.write(chunk.data(), chunk.size());
-        });
-    });
+    server.ServeEndless("/endless.ico", "image/x-icon", Ico(64 * 1024));
     Serve(server, "/page.ico", "<html><head><title>404</title></head></html>", 404);
     server.Start();
     const std::string earlier = "the icon stored by an earlier run";

@@ -54,27 +54,6 @@ void Serve(test::LocalHttpServer& server, const std::string& path, const std::st
     });
 }
 
-// An endless body in blocks of the given byte, until the client goes away.
-void ServeEndless(test::LocalHttpServer& server, const std::string& path, char byte) {
-    server.Server().Get(path, [byte](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/plain",
-                                         [byte](std::size_t, httplib::DataSink& sink) {
-                                             const std::string chunk(1000, byte);
-                                             return sink.write(chunk.data(), chunk.size());
-                                         });
-    });
-}
-
-// A body that never ends, one byte a second: too fast for the low-speed limit to act.
-void ServeTrickling(test::LocalHttpServer& server, const std::string& path) {
-    server.Server().Get(path, [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return sink.write("x", 1);
-        });
-    });
-}
-
 TEST(HttpClient, TextPiecesEndAfterALineFeedOrAt4094Bytes) {
     struct Case {
         std::string body;
@@ -156,7 +135,7 @@ TEST(HttpClient, ErrorResponsesHandOverTheirBody) {
 
 TEST(HttpClient, ReceiverThatDeclinesStopsAnEndlessBody) {
     test::LocalHttpServer server;
-    ServeEndless(server, "/endless", '\n');
+    server.ServeEndless("/endless", "text/plain", std::string(1000, '\n'));
     server.Start();
     using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&,
                                 const tarn::HttpExchangeControl&);
@@ -261,7 +240,7 @@ TEST(HttpClient, SilentServerIsGivenUpAfterAMinuteByDefault) {
 
 TEST(HttpClient, TricklingServerIsGivenUpAtTheTotalTime) {
     test::LocalHttpServer server;
-    ServeTrickling(server, "/trickle");
+    server.ServeTrickling("/trickle", "text/plain", 'x');
     server.Start();
     const tarn::HttpTimeouts previous = tarn::GetHttpTimeouts();
     tarn::SetHttpTimeoutsForTesting(
@@ -277,7 +256,7 @@ TEST(HttpClient, TricklingServerIsGivenUpAtTheTotalTime) {
 
 TEST(HttpClient, AbortCutsAnExchangeShortWhateverThePeerDoes) {
     test::LocalHttpServer server;
-    ServeTrickling(server, "/trickle");
+    server.ServeTrickling("/trickle", "text/plain", 'x');
     server.Start();
     const test::BarePort silent(test::BarePort::Mode::Silent);
     using Get = HttpOutcome (*)(const std::string&, const tarn::HttpBodyReceiver&,

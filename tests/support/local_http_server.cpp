@@ -1,5 +1,6 @@
 #include "support/local_http_server.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace test {
@@ -30,6 +31,29 @@ void LocalHttpServer::Bind() {
         m_requests.push_back({request.method, request.target, request.headers});
         return httplib::Server::HandlerResponse::Unhandled;
     });
+}
+
+void LocalHttpServer::ServeEndless(const std::string& pattern, const std::string& contentType,
+                                   std::string chunk) {
+    m_server->Get(pattern, [contentType, chunk = std::move(chunk)](const httplib::Request&,
+                                                                   httplib::Response& response) {
+        response.set_chunked_content_provider(contentType,
+                                              [chunk](std::size_t, httplib::DataSink& sink) {
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+}
+
+void LocalHttpServer::ServeTrickling(const std::string& pattern, const std::string& contentType,
+                                     char byte) {
+    m_server->Get(pattern,
+                  [contentType, byte](const httplib::Request&, httplib::Response& response) {
+                      response.set_chunked_content_provider(
+                          contentType, [byte](std::size_t, httplib::DataSink& sink) {
+                              std::this_thread::sleep_for(std::chrono::seconds(1));
+                              return sink.write(&byte, 1);
+                          });
+                  });
 }
 
 LocalHttpServer::~LocalHttpServer() {

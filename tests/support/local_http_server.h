@@ -36,6 +36,12 @@ public:
     httplib::Server& Server() { return *m_server; }
     void Start();
 
+    // GETs of the pattern answered with a body that never ends: the chunk again and again as
+    // fast as the client reads, or one byte a second, too fast for a low-speed limit to act.
+    void ServeEndless(const std::string& pattern, const std::string& contentType,
+                      std::string chunk);
+    void ServeTrickling(const std::string& pattern, const std::string& contentType, char byte);
+
     int Port() const { return m_port; }
     // "http://127.0.0.1:PORT" (or https) followed by the path.
     std::string Url(const std::string& path) const;

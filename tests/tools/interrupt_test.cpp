@@ -18,13 +18,7 @@ namespace {
 TEST(TerminalRunner, CtrlCDuringASlowFetchEndsTheRunAtOnce) {
     test::TempDir dir;
     test::LocalHttpServer slow;
-    slow.Server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider(
-            "text/html", [](std::size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return sink.write(" ", 1);
-            });
-    });
+    slow.ServeTrickling(".*", "text/html", ' ');
     slow.Start();
     test::WriteFile(dir / "home/Favorites/slow.url",
                     "[InternetShortcut]\r\nURL=" + slow.Url("/page.html") + "\r\n");
