@@ -2,6 +2,7 @@
 
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
+#include "tarn/percent_escape.h"
 
 #include <atomic>
 #include <cerrno>
@@ -52,20 +53,8 @@ std::string AnalysisLabel(std::intptr_t result) {
 
 // A URL from a page or a shortcut is outside text: a line break in it would forge log lines.
 std::string Escaped(std::string_view url) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(url.size());
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            text += '%';
-            text += HEX[byte >> 4];
-            text += HEX[byte & 0x0F];
-        } else {
-            text += c;
-        }
-    }
-    return text;
+    return tarn::PercentEscapeBytes(url,
+                                    [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; });
 }
 
 std::string PhaseText(const tarn::Notification& notification, std::time_t now) {

@@ -1,6 +1,7 @@
 #include "tarn/browser_page.h"
 
 #include "tarn/devtools_message.h"
+#include "tarn/percent_escape.h"
 
 #include <chrono>
 
@@ -24,20 +25,7 @@ int ReadyStateFromDocument(const std::string& documentState) {
 // multibyte text, which need not be UTF-8, as the download did; for UTF-8 text this is the
 // escaping the browser applies anyway.
 std::string EscapeNonAsciiBytes(const std::string& url) {
-    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(url.size());
-    for (const char character : url) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (byte < 0x80) {
-            escaped.push_back(character);
-            continue;
-        }
-        escaped.push_back('%');
-        escaped.push_back(HEX_DIGITS[byte >> 4]);
-        escaped.push_back(HEX_DIGITS[byte & 0x0F]);
-    }
-    return escaped;
+    return PercentEscapeBytes(url, [](unsigned char byte) { return byte >= 0x80; });
 }
 
 } // namespace
