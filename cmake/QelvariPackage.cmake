@@ -17,5 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), \
 libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libcurl4 (>= 7.88), ca-certificates, \
-chromium-headless-shell | chromium, fonts-ipafont-gothic, xdg-utils")
+chromium-headless-shell | chromium, fonts-ipafont-gothic, xdg-utils, libglib2.0-0 (>= 2.74)")
+# The file manager shows the icons through the desktop's metadata service.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gvfs")
 include(CPack)

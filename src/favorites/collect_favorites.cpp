@@ -1,5 +1,6 @@
 #include "favorites/collect_favorites.h"
 
+#include "favorites/link_file.h"
 #include "res/string_table.h"
 #include "tarn/find_path_set.h"
 #include "tarn/message_sink.h"
@@ -8,7 +9,18 @@
 
 namespace {
 
-constexpr const char* FAVORITE_PATTERN = "*.url";
+constexpr const char* FAVORITE_PATTERN = "*.url,*.desktop";
+
+// Desktop entries that are applications, pages without an address or folders (matched with a
+// closing "/") are no favorites and are not counted.
+void DropNonLinkEntries(tarn::NFileFind& finder) {
+    const auto dropped = std::erase_if(finder.found, [](const std::string& path) {
+        const std::string_view name =
+            std::string_view(path).substr(0, path.find_last_not_of('/') + 1);
+        return HasLinkFileExtension(name) && !IsWebLinkFile(path);
+    });
+    finder.matchCount -= static_cast<std::int32_t>(dropped);
+}
 
 // Adds the Favorites folders of all users and of the current user, in that order; false when
 // neither exists. A folder whose look-up fails is left out rather than searched blind.
@@ -41,7 +53,11 @@ int CollectFavorites(tarn::NFileFind& finder, std::int32_t defaultFolder,
         return 0;
     }
     finder.collect = true;
-    if (!finder.Search(pathSet)) {
+    const bool anyFound = finder.Search(pathSet);
+    if (anyFound) {
+        DropNonLinkEntries(finder);
+    }
+    if (!anyFound || finder.matchCount == 0) {
         tarn::ShowMessage(LoadResString(IDS_NO_FAVORITES));
         return 0;
     }

@@ -120,6 +120,9 @@ std::int32_t NFaviconExchange::Run() {
         m_bOutput = 0;
     }
 
+    m_pIconDisplay = std::make_unique<FavoriteIconDisplay>(
+        *m_pSettings, m_bOutput, m_services, [this](const std::string& text) { TellUser(text); });
+
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_BEGIN, 0));
     {
         // A worker that cannot be started ends the run by an exception; leaving this scope still
@@ -192,7 +195,10 @@ void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
     if (m_bNoBrowserReported.exchange(true)) {
         return;
     }
-    const std::string text = BrowserMissingText(failure);
+    TellUser(BrowserMissingText(failure));
+}
+
+void NFaviconExchange::TellUser(const std::string& text) {
     if (m_pSettings->CreateLog != 0 && m_pLog) {
         m_pLog->Note(text, m_services.now());
     }
@@ -226,18 +232,22 @@ int NFaviconExchange::ProcessQueue() {
             continue;
         }
         if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
+            if (*cached) {
+                m_pIconDisplay->Show(path, iconUrl);
+            }
             ++(*cached ? m_nFound : m_nNotFound);
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
         Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
-        const bool obtained =
-            m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder, &m_bStop);
+        const bool obtained = m_services.downloadFavicon(iconUrl, m_pIconDisplay->SaveFlag(),
+                                                         m_pIconDisplay->StoreFolder(), &m_bStop);
         // An aborted download is no verdict on the icon: it is neither counted nor cached.
         if (m_bStop) {
             return 1;
         }
         if (obtained) {
+            m_pIconDisplay->Show(path, iconUrl);
             if (browser && !BrowseIcon(browser, restarts, iconUrl)) {
                 // Aborted: the favorite in hand is dropped uncounted.
                 return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/favorite_icon_display.h"
 #include "job/icon_cache.h"
 #include "job/job_services.h"
 #include "job/run_log.h"
@@ -61,12 +62,16 @@ private:
                     const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
     void ReportNoBrowser(tarn::BrowserFailure failure);
+    // Shows the text to the user and, with a log, notes it there.
+    void TellUser(const std::string& text);
     bool TakeFavorite(std::string& path);
 
     JobServices m_services;
     tarn::NFileFind m_finder;
     std::unique_ptr<IconCache> m_pCache;
     std::unique_ptr<RunLog> m_pLog;
+    // Made once the run knows whether it stores icons in the output folder.
+    std::unique_ptr<FavoriteIconDisplay> m_pIconDisplay;
     // Guards the queue, m_finder's found list, and nothing else.
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;

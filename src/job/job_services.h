@@ -33,6 +33,12 @@ struct JobServices {
     std::function<std::time_t()> now;
     // Where the run log is written.
     std::filesystem::path logFile;
+    // Has the file manager show the file with the icon (an absolute path); false when the
+    // desktop's metadata store cannot keep it.
+    std::function<bool(const std::filesystem::path& file, const std::filesystem::path& icon)>
+        setCustomIcon;
+    // The program's own copies of the icons, when they are not stored in the output folder.
+    std::filesystem::path iconStore;
 };
 
 // The program's own collaborators, the clock and the log beside the executable.

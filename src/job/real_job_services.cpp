@@ -1,3 +1,4 @@
+#include "desktop/custom_icon.h"
 #include "favorites/collect_favorites.h"
 #include "job/job_services.h"
 #include "net/download_favicon.h"
@@ -5,6 +6,7 @@
 #include "tarn/internet_explorer.h"
 #include "tarn/module_path.h"
 #include "tarn/program_file.h"
+#include "tarn/xdg_folder.h"
 
 namespace {
 
@@ -35,5 +37,9 @@ JobServices RealJobServices() {
     services.now = [] { return std::time(nullptr); };
     services.logFile = tarn::LocateProgramFile(tarn::GetModulePathWithExtension(".log"),
                                                tarn::UserFileKind::State);
+    services.setCustomIcon = desktop::SetCustomIcon;
+    services.iconStore =
+        std::filesystem::path(tarn::XdgBaseFolder("XDG_DATA_HOME", ".local/share")) / "qelvari" /
+        "icons";
     return services;
 }

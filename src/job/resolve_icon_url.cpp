@@ -1,3 +1,4 @@
+#include "favorites/link_file.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "net/find_favicon_url.h"
@@ -21,7 +22,9 @@ std::string ReadShortcutValue(const std::string& path, std::string_view key) {
 int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl) {
     iconUrl.clear();
     int result = 0;
-    std::string iconFile = ReadShortcutValue(path, "IconFile");
+    // A Link file's Icon names a picture on this machine, never an icon URL.
+    const bool linkFile = HasLinkFileExtension(path);
+    std::string iconFile = linkFile ? std::string() : ReadShortcutValue(path, "IconFile");
     if (!iconFile.empty()) {
         iconUrl = std::move(iconFile);
         result = 1;
@@ -29,7 +32,8 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
     if (m_pSettings->AnalyzeHtml == 0) {
         return result;
     }
-    const std::string pageUrl = ReadShortcutValue(path, "URL");
+    const std::string pageUrl =
+        linkFile ? ReadLinkFileValue(path, "URL") : ReadShortcutValue(path, "URL");
     if (pageUrl.empty()) {
         return result;
     }
@@ -47,8 +51,8 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
 
     if (analysis == ICON_URL_FOUND) {
         // Only a link the page itself names is recorded; both keys land together or the file
-        // stays as it was.
-        if (m_pSettings->SaveFaviconURL != 0) {
+        // stays as it was. A Link file gets its stored icon once the icon has arrived.
+        if (m_pSettings->SaveFaviconURL != 0 && !linkFile) {
             tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
                                             {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path);
         }

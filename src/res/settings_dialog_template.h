@@ -20,6 +20,7 @@ inline constexpr int IDC_TIMEOUT_SPIN = 1019;
 inline constexpr int IDC_CONNECT_SPIN = 1020;
 inline constexpr int IDC_CREATE_LOG = 1021;
 inline constexpr int IDC_ANALYZE_FOUND = 1026;
+inline constexpr int IDC_FILE_MANAGER_ICON = 1027;
 
 // The settings dialog, template 129.
 const tarn::DialogTemplate& SettingsDialogTemplate();

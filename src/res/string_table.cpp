@@ -6,7 +6,7 @@ namespace {
 
 constexpr unsigned FIRST_ID = IDS_SELECT_TARGET_FOLDER;
 
-constexpr std::array<std::string_view, 21> TEXTS = {
+constexpr std::array<std::string_view, 22> TEXTS = {
     "処理対象とするフォルダを選択してください。",
     "既定のお気に入りフォルダを対象と",
     "対象とするフォルダを指定",
@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 21> TEXTS = {
     "設定を保存できませんでした。",
     "もう一度閉じるボタンを押すと、設定を保存せずに閉じます。",
     "フォルダに改行を含めることはできません。",
+    "ファイルマネージャにアイコンを表示",
 };
 
 } // namespace

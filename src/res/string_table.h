@@ -24,6 +24,7 @@ inline constexpr unsigned IDS_SUMMARY_OUTPUT_FOLDER = 1017;
 inline constexpr unsigned IDS_SETTINGS_NOT_SAVED = 1018;
 inline constexpr unsigned IDS_CLOSE_AGAIN_WITHOUT_SAVING = 1019;
 inline constexpr unsigned IDS_FOLDER_LINE_BREAK = 1020;
+inline constexpr unsigned IDS_SUMMARY_FILE_MANAGER_ICON = 1021;
 
 // The text of a string-table entry; empty for an id the table does not hold.
 std::string_view LoadResString(unsigned id);

@@ -65,6 +65,7 @@ bool CFaviconSetting::DoDataExchange(tarn::DataExchange& dx) {
     dx.Check(IDC_CREATE_LOG, record.CreateLog);
     dx.Check(IDC_ANALYZE_FOUND, record.AnalyzeFound);
     dx.Check(IDC_USE_OUTPUT_FOLDER, record.UseOutputFolder);
+    dx.Check(IDC_FILE_MANAGER_ICON, record.ShowFileManagerIcon);
     if (!FolderText(dx, IDC_OUTPUT_FOLDER, record.OutputFolder)) {
         return false;
     }

@@ -51,6 +51,7 @@ FaviconSettings FaviconSettings::Defaults() {
     FaviconSettings settings;
     settings.DefaultFolder = 1;
     settings.AnalyzeFound = 1;
+    settings.ShowFileManagerIcon = 1;
     settings.Connect = 4;
     settings.Timeout = 10;
     return settings;
@@ -75,6 +76,7 @@ void FaviconSettings::Load(const std::filesystem::path& file) {
     CreateLog = flag("CreateLog", defaults.CreateLog);
     UseOutputFolder = flag("UseOutputFolder", defaults.UseOutputFolder);
     LoadFolder(OutputFolder, "OutputFolder", file);
+    ShowFileManagerIcon = flag("ShowFileManagerIcon", defaults.ShowFileManagerIcon);
     Connect = LoadNumber("Connect", defaults.Connect, MIN_CONNECT, MAX_CONNECT, file);
     Timeout = LoadNumber("Timeout", defaults.Timeout, MIN_TIMEOUT, MAX_TIMEOUT, file);
 }
@@ -92,6 +94,7 @@ std::error_code FaviconSettings::Save(const std::filesystem::path& file) const {
         {"OutputFolder", FolderText(OutputFolder)},
         {"Connect", std::to_string(Connect)},
         {"Timeout", std::to_string(Timeout)},
+        {"ShowFileManagerIcon", FlagText(ShowFileManagerIcon)},
     };
     errno = 0;
     if (tarn::WritePrivateProfileValues(SECTION, values, file)) {

@@ -22,6 +22,8 @@ struct FaviconSettings {
     std::int32_t AnalyzeFound = 0;
     std::int32_t UseOutputFolder = 0;
     std::string OutputFolder;
+    // Whether each favorite is shown in the file manager with its icon.
+    std::int32_t ShowFileManagerIcon = 0;
 
     static constexpr std::uint32_t MIN_CONNECT = 1;
     static constexpr std::uint32_t MAX_CONNECT = 16;
@@ -29,7 +31,7 @@ struct FaviconSettings {
     static constexpr std::uint32_t MAX_TIMEOUT = 600;
 
     // What a missing settings file gives: the default folders searched, an icon URL recorded in
-    // a shortcut analysed again, 4 connections, 10 seconds.
+    // a shortcut analysed again, the icons shown in the file manager, 4 connections, 10 seconds.
     static FaviconSettings Defaults();
 
     // The settings file: the executable's path with the extension ".ini" while the program's
@@ -40,14 +42,14 @@ struct FaviconSettings {
     void Load() { Load(DefaultFile()); }
     void Load(const std::filesystem::path& file);
 
-    // Writes all eleven keys; a failed write leaves the old file whole and returns the reason.
+    // Writes every key; a failed write leaves the old file whole and returns the reason.
     std::error_code Save() const { return Save(DefaultFile()); }
     std::error_code Save(const std::filesystem::path& file) const;
 
     // The current user's Favorites folder; false, with path unchanged, when there is none.
     static bool GetDefaultFavoritesFolder(std::string& path);
 
-    // Appends the record's summary, 7 to 12 lines in Japanese, to the caller's list.
+    // Appends the record's summary, 8 to 13 lines in Japanese, to the caller's list.
     void BuildSettingsSummary(std::vector<std::string>& lines) const;
 
     bool operator==(const FaviconSettings&) const = default;

@@ -33,6 +33,7 @@ void FaviconSettings::BuildSettingsSummary(std::vector<std::string>& lines) cons
     if (UseOutputFolder != 0) {
         lines.push_back(QuotedFolder(OutputFolder));
     }
+    lines.push_back(FlagLine(IDS_SUMMARY_FILE_MANAGER_ICON, ShowFileManagerIcon));
     lines.push_back(FlagLine(IDS_SUMMARY_ANALYZE_HTML, AnalyzeHtml));
     if (AnalyzeHtml != 0) {
         lines.push_back(" " + FlagLine(IDS_SUMMARY_ANALYZE_FOUND, AnalyzeFound));

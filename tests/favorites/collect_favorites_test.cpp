@@ -56,6 +56,46 @@ TEST_F(CollectFavoritesTest, QueuesAllUsersThenUserThenUserFolder) {
     EXPECT_TRUE(m_messages.Messages().empty());
 }
 
+TEST_F(CollectFavoritesTest, TakesLinkFilesToPagesAndNoOtherDesktopEntries) {
+    struct Entry {
+        std::string name;
+        std::string text;
+        bool favorite;
+    };
+    const Entry entries[] = {
+        {"a.url", "[InternetShortcut]\r\nURL=http://example.com/\r\n", true},
+        {"b.desktop", "[Desktop Entry]\nType=Link\nURL=http://example.com/\n", true},
+        {"c.DESKTOP", "# note\r\n[Desktop Entry]\r\nName=C\r\nType=Link\r\nURL=https://c/\r\n",
+         true},
+        {"d.desktop", "[Desktop Entry]\nType=Application\nExec=true\nURL=http://example.com/\n",
+         false},
+        {"e.desktop", "[Desktop Entry]\nType=Link\n", false},
+        {"f.desktop", "[Desktop Entry]\nType=Link\nURL=\n", false},
+        {"g.desktop", "[Other]\nType=Link\nURL=http://example.com/\n", false},
+        {"h.desktop", "", false},
+    };
+    Texts expected;
+    for (const Entry& entry : entries) {
+        test::WriteFile(m_dir / "chosen" / entry.name, entry.text);
+        if (entry.favorite) {
+            expected.push_back(Path("chosen/" + entry.name));
+        }
+    }
+    std::filesystem::create_directories(m_dir / "chosen" / "folder.desktop");
+    EXPECT_EQ(CollectFavorites(m_finder, 0, Path("chosen")), 3);
+    // A folder's matches come pattern by pattern: the shortcuts, then the Link files.
+    EXPECT_EQ(m_finder.found, expected);
+    EXPECT_EQ(m_finder.matchCount, 3);
+    EXPECT_TRUE(m_messages.Messages().empty());
+}
+
+TEST_F(CollectFavoritesTest, OnlyNonLinkDesktopEntriesTellThatThereAreNoFavorites) {
+    test::WriteFile(m_dir / "chosen/app.desktop", "[Desktop Entry]\nType=Application\n");
+    EXPECT_EQ(CollectFavorites(m_finder, 0, Path("chosen")), 0);
+    EXPECT_TRUE(m_finder.found.empty());
+    EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_NO_FAVORITES)});
+}
+
 TEST_F(CollectFavoritesTest, UserFolderInsideFavoritesIsQueuedAndCountedTwice) {
     Shortcut("home/Favorites/News/a.url");
     for (const std::string& folder : {Path("home/Favorites/News"), Path("home/Favorites/News/")}) {

@@ -24,6 +24,7 @@ TEST(FaviconSettingsLoad, GivesTheDefaultsWithoutAFile) {
     FaviconSettings expected;
     expected.DefaultFolder = 1;
     expected.AnalyzeFound = 1;
+    expected.ShowFileManagerIcon = 1;
     expected.Connect = 4;
     expected.Timeout = 10;
     EXPECT_EQ(LoadFrom(dir / "missing.ini"), expected);
@@ -40,6 +41,28 @@ TEST(FaviconSettingsLoad, KeepsFlagValuesAndSavesThemAsOne) {
     const std::string text = test::ReadFile(file);
     EXPECT_NE(text.find("DefaultFolder=1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("CreateLog=1\n"), std::string::npos) << text;
+}
+
+TEST(FaviconSettingsLoad, ReadsTheFileManagerFlagAndDefaultsItToOn) {
+    struct Case {
+        std::string file;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"[Favicon]\nConnect=2\n", 1},
+        {"[Favicon]\nShowFileManagerIcon=0\n", 0},
+        {"[Favicon]\nshowfilemanagericon=1\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path file = dir / "qelvari.ini";
+        test::WriteFile(file, c.file);
+        const FaviconSettings settings = LoadFrom(file);
+        EXPECT_EQ(settings.ShowFileManagerIcon, c.expected);
+        ASSERT_FALSE(settings.Save(file));
+        EXPECT_EQ(LoadFrom(file), settings);
+    }
 }
 
 TEST(FaviconSettingsLoad, LeavesAFolderAloneWhenItsValueIsEmptyOrMissing) {
@@ -143,7 +166,8 @@ TEST(FaviconSettingsSave, WritesAllKeysInOrderIntoANewFile) {
                                     "UseOutputFolder=0\n"
                                     "OutputFolder=\n"
                                     "Connect=4\n"
-                                    "Timeout=10\n");
+                                    "Timeout=10\n"
+                                    "ShowFileManagerIcon=1\n");
     EXPECT_EQ(LoadFrom(file), settings);
 }
 
@@ -181,6 +205,7 @@ TEST(FaviconSettingsSave, KeepsUnrelatedSectionsAndKeysByteForByte) {
                                     "UseOutputFolder=0\r\n"
                                     "OutputFolder=\r\n"
                                     "Timeout=30\r\n"
+                                    "ShowFileManagerIcon=1\r\n"
                                     "\r\n"
                                     "[Tail]\r\n"
                                     "Y=2");

@@ -22,12 +22,13 @@ private:
     test::ScopedEnv m_homeVariable{"HOME", m_home.Path().string()};
 };
 
-TEST_F(SettingsSummary, DefaultsGiveEightLines) {
+TEST_F(SettingsSummary, DefaultsGiveNineLines) {
     EXPECT_EQ(Summary(FaviconSettings::Defaults()), (std::vector<std::string>{
                                                         "既定のお気に入りフォルダを対象とする",
                                                         " \"" + Favorites() + "\"",
                                                         "対象とするフォルダを指定しない",
                                                         "このフォルダにアイコンを保存しない",
+                                                        "ファイルマネージャにアイコンを表示する",
                                                         "HTMLを解析してアイコンを取得しない",
                                                         "ログファイルを作成しない",
                                                         "同時接続数：4",
@@ -35,7 +36,7 @@ TEST_F(SettingsSummary, DefaultsGiveEightLines) {
                                                     }));
 }
 
-TEST_F(SettingsSummary, EveryFlagOnGivesTwelveLines) {
+TEST_F(SettingsSummary, EveryFlagOnGivesThirteenLines) {
     FaviconSettings settings = FaviconSettings::Defaults();
     settings.UseUserFolder = 1;
     settings.UserFolder = "/home/u/links/";
@@ -53,6 +54,7 @@ TEST_F(SettingsSummary, EveryFlagOnGivesTwelveLines) {
                                      " \"/home/u/links/\"",
                                      "このフォルダにアイコンを保存する",
                                      " \"/tmp/icons\"",
+                                     "ファイルマネージャにアイコンを表示する",
                                      "HTMLを解析してアイコンを取得する",
                                      " お気に入りファイルにアイコンURLがあるときも解析する",
                                      " 取得したアイコンをお気に入りに保存する",
@@ -88,11 +90,37 @@ TEST_F(SettingsSummary, SubordinateHtmlLinesFollowAnalyzeHtmlOnly) {
         settings.AnalyzeFound = c.analyzeFound;
         settings.SaveFaviconURL = c.saveFaviconUrl;
         const std::vector<std::string> lines = Summary(settings);
-        // Without the default folder: 1001, 1002, the empty user folder, 1017, then HTML lines.
-        ASSERT_EQ(lines.size(), 4 + c.htmlLines.size() + 3);
+        // Without the default folder: 1001, 1002, the empty user folder, 1017, the file manager
+        // line, then HTML lines.
+        ASSERT_EQ(lines.size(), 5 + c.htmlLines.size() + 3);
         EXPECT_EQ(lines[0], "既定のお気に入りフォルダを対象としない");
         EXPECT_EQ(lines[2], " \"\"") << "an empty user folder shows two double quotes";
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 3), c.htmlLines);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end() - 3), c.htmlLines);
+    }
+}
+
+TEST_F(SettingsSummary, FileManagerLineFollowsItsFlagAfterTheOutputFolder) {
+    struct Case {
+        std::int32_t useOutputFolder;
+        std::int32_t showFileManagerIcon;
+        std::size_t index;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, 1, 4, "ファイルマネージャにアイコンを表示する"},
+        {0, 0, 4, "ファイルマネージャにアイコンを表示しない"},
+        {1, 7, 5, "ファイルマネージャにアイコンを表示する"},
+        {1, 0, 5, "ファイルマネージャにアイコンを表示しない"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.useOutputFolder << c.showFileManagerIcon);
+        FaviconSettings settings = FaviconSettings::Defaults();
+        settings.UseOutputFolder = c.useOutputFolder;
+        settings.ShowFileManagerIcon = c.showFileManagerIcon;
+        const std::vector<std::string> lines = Summary(settings);
+        ASSERT_GT(lines.size(), c.index + 1);
+        EXPECT_EQ(lines[c.index], c.line);
+        EXPECT_EQ(lines[c.index + 1].rfind("HTMLを解析", 0), 0u) << lines[c.index + 1];
     }
 }
 
@@ -106,7 +134,7 @@ TEST(SettingsSummaryWithoutFavorites, NamesTheFolderThatWillBeSearchedBeforeItEx
 TEST_F(SettingsSummary, AppendsToTheCallersLines) {
     std::vector<std::string> lines = {"kept"};
     FaviconSettings::Defaults().BuildSettingsSummary(lines);
-    EXPECT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines.front(), "kept");
 }
 

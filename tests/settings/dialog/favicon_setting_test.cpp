@@ -40,11 +40,12 @@ private slots:
                 tabOrder.append(widget->property("dialogControlId").toInt());
             }
         }
-        QCOMPARE(tabOrder, (QList<int>{IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_USER_FOLDER,
-                                       IDC_BROWSE_USER_FOLDER, IDC_ANALYZE_HTML, IDC_ANALYZE_FOUND,
-                                       IDC_SAVE_FAVICON_URL, IDC_CREATE_LOG, IDC_CONNECT,
-                                       IDC_TIMEOUT, IDOK, IDCANCEL, IDC_USE_OUTPUT_FOLDER,
-                                       IDC_OUTPUT_FOLDER, IDC_BROWSE_OUTPUT_FOLDER}));
+        QCOMPARE(tabOrder,
+                 (QList<int>{IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_USER_FOLDER,
+                             IDC_BROWSE_USER_FOLDER, IDC_ANALYZE_HTML, IDC_ANALYZE_FOUND,
+                             IDC_SAVE_FAVICON_URL, IDC_CREATE_LOG, IDC_FILE_MANAGER_ICON,
+                             IDC_CONNECT, IDC_TIMEOUT, IDOK, IDCANCEL, IDC_USE_OUTPUT_FOLDER,
+                             IDC_OUTPUT_FOLDER, IDC_BROWSE_OUTPUT_FOLDER}));
     }
 
     void opensWithTheFocusOnTheFirstControl() {
@@ -80,7 +81,7 @@ private slots:
         QCOMPARE(Control(IDC_BROWSE_OUTPUT_FOLDER)->isEnabled(), useOutputFolder != 0);
         for (const int alwaysEnabled :
              {IDC_DEFAULT_FOLDER, IDC_USE_USER_FOLDER, IDC_ANALYZE_HTML, IDC_USE_OUTPUT_FOLDER,
-              IDC_CREATE_LOG, IDC_CONNECT, IDC_TIMEOUT}) {
+              IDC_CREATE_LOG, IDC_FILE_MANAGER_ICON, IDC_CONNECT, IDC_TIMEOUT}) {
             QVERIFY(Control(alwaysEnabled)->isEnabled());
         }
     }
@@ -113,6 +114,7 @@ private slots:
         const QList<bool> before = EnabledStates();
         Click(IDC_DEFAULT_FOLDER);
         Click(IDC_CREATE_LOG);
+        Click(IDC_FILE_MANAGER_ICON);
         QCOMPARE(EnabledStates(), before);
     }
 
@@ -165,6 +167,33 @@ private slots:
         QCOMPARE(m_dialog->GetSettings(), expected);
         QCOMPARE(m_dialog->result(), IDOK);
         QVERIFY(m_messages->Messages().empty());
+    }
+
+    void theFileManagerCheckBoxShowsAndHandsBackItsFlag_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("on, left alone") << 1 << false << 1;
+        QTest::newRow("on, cleared") << 1 << true << 0;
+        QTest::newRow("off, set") << 0 << true << 1;
+        QTest::newRow("any non-zero is on") << -4 << false << 1;
+    }
+
+    void theFileManagerCheckBoxShowsAndHandsBackItsFlag() {
+        QFETCH(int, flag);
+        QFETCH(bool, click);
+        QFETCH(int, expected);
+        FaviconSettings settings = FaviconSettings::Defaults();
+        settings.ShowFileManagerIcon = flag;
+        Open(settings);
+        QCOMPARE(CheckBox(IDC_FILE_MANAGER_ICON)->text(),
+                 QStringLiteral("ファイルマネージャにアイコンを表示する(&I)"));
+        QCOMPARE(CheckBox(IDC_FILE_MANAGER_ICON)->isChecked(), flag != 0);
+        if (click) {
+            Click(IDC_FILE_MANAGER_ICON);
+        }
+        QVERIFY(PressOk());
+        QCOMPARE(m_dialog->GetSettings().ShowFileManagerIcon, expected);
     }
 
     void doModalReturnsOkOnlyAfterAValidOk() {

@@ -25,6 +25,7 @@ FaviconSettings EverythingOn() {
     settings.AnalyzeFound = 1;
     settings.UseOutputFolder = 1;
     settings.OutputFolder = "/home/user/アイコン/";
+    settings.ShowFileManagerIcon = 1;
     return settings;
 }
 

@@ -1,0 +1,86 @@
+#include "job/favorite_icon_display.h"
+
+#include "favorites/link_file.h"
+#include "job/drawable_image.h"
+#include "net/download_favicon.h"
+#include "tarn/private_profile.h"
+#include "tarn/url_parts.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view NOT_SHOWN = "ファイルマネージャにアイコンを表示できません。"
+                                       "表示せずにアイコンを取得します。";
+
+std::string NotShownText(const std::string& reason) {
+    return reason + std::string(NOT_SHOWN);
+}
+
+} // namespace
+
+FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::int32_t output,
+                                         const JobServices& services, TellUser tellUser)
+    : m_settings(settings), m_services(services), m_tellUser(std::move(tellUser)) {
+    if (output != 0) {
+        m_saveFlag = output;
+        m_storeFolder = settings.OutputFolder;
+        m_showing = settings.ShowFileManagerIcon != 0;
+        return;
+    }
+    if (settings.ShowFileManagerIcon == 0) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(services.iconStore, error);
+    if (error || !std::filesystem::is_directory(services.iconStore, error)) {
+        // Storing into a folder that cannot be made would fail every download.
+        ReportOnce(m_bStoreReported,
+                   NotShownText("アイコンの保存先フォルダ（" + services.iconStore.string() +
+                                "）を作成できないため、"));
+        return;
+    }
+    m_saveFlag = 1;
+    m_storeFolder = services.iconStore.string() + "/";
+    m_showing = true;
+}
+
+void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& iconUrl) {
+    if (m_saveFlag == 0) {
+        return;
+    }
+    const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
+    if (!parts) {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path storedIcon =
+        std::filesystem::absolute(IconFileName(m_storeFolder, parts->host, parts->object), error);
+    if (error || !HoldsDrawableImage(storedIcon)) {
+        return;
+    }
+    if (HasLinkFileExtension(favorite) && m_settings.SaveFaviconURL != 0) {
+        WriteLinkFileIcon(favorite, storedIcon.string());
+    }
+    if (m_showing && !m_services.setCustomIcon(favorite, storedIcon)) {
+        ReportOnce(m_bStoreReported,
+                   NotShownText("デスクトップのメタデータサービスに接続できないため、"));
+    }
+}
+
+void FavoriteIconDisplay::WriteLinkFileIcon(const std::string& favorite,
+                                            const std::string& storedIcon) {
+    if (!tarn::WritePrivateProfileValues(LINK_FILE_SECTION,
+                                         {{"Icon", EscapeLinkFileValue(storedIcon)}}, favorite)) {
+        ReportOnce(m_bWriteReported,
+                   "お気に入りファイル（" + favorite + "）にアイコンを書き込めませんでした。");
+    }
+}
+
+void FavoriteIconDisplay::ReportOnce(std::atomic<bool>& reported, const std::string& text) {
+    if (!reported.exchange(true)) {
+        m_tellUser(text);
+    }
+}
