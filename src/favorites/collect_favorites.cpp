@@ -2,10 +2,10 @@
 
 #include "favorites/link_file.h"
 #include "res/string_table.h"
-#include "tarn/find_path_set.h"
-#include "tarn/message_sink.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/special_folder.h"
+#include "tarn/platform/message_sink.h"
+#include "tarn/platform/special_folder.h"
+#include "tarn/search/find_path_set.h"
+#include "tarn/text/multibyte_text.h"
 
 namespace {
 

@@ -1,18 +1,28 @@
 #include "favorites/link_file.h"
 
-#include "tarn/multibyte_text.h"
-#include "tarn/private_profile.h"
+#include "tarn/profile/desktop_entry.h"
+#include "tarn/text/multibyte_text.h"
+
+#include <array>
+#include <fstream>
 
 namespace {
 
-// As much of a value as an Internet Shortcut's is read.
-constexpr std::size_t VALUE_BUFFER_SIZE = 8192;
+// A desktop entry is a few lines; a file beyond this is no Link file worth reading whole.
+constexpr std::size_t LINK_FILE_MAX_BYTES = 1024 * 1024;
+
+std::string ReadLinkFileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    std::array<char, 4096> block{};
+    while (text.size() < LINK_FILE_MAX_BYTES &&
+           in.read(block.data(), static_cast<std::streamsize>(block.size())).gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
+}
 
 } // namespace
-
-std::string ReadLinkFileValue(const std::filesystem::path& file, std::string_view key) {
-    return tarn::GetPrivateProfileString(LINK_FILE_SECTION, key, "", VALUE_BUFFER_SIZE, file);
-}
 
 bool HasLinkFileExtension(std::string_view path) {
     // The search matches the pattern without regard to ASCII case, and so does this.
@@ -21,32 +31,12 @@ bool HasLinkFileExtension(std::string_view path) {
            tarn::ToLowerAscii(path.substr(path.size() - EXTENSION.size())) == EXTENSION;
 }
 
-bool IsWebLinkFile(const std::filesystem::path& file) {
-    return ReadLinkFileValue(file, "Type") == "Link" && !ReadLinkFileValue(file, "URL").empty();
+std::string ReadLinkFileValue(const std::filesystem::path& file, std::string_view key) {
+    return tarn::ReadDesktopEntryValue(ReadLinkFileText(file), key).value_or("");
 }
 
-std::string EscapeLinkFileValue(std::string_view value) {
-    std::string escaped;
-    for (const char c : value) {
-        switch (c) {
-        case '\\':
-            escaped += "\\\\";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        case '\r':
-            escaped += "\\r";
-            break;
-        case '\t':
-            escaped += "\\t";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    if (escaped.starts_with(' ')) {
-        escaped.replace(0, 1, "\\s");
-    }
-    return escaped;
+bool IsWebLinkFile(const std::filesystem::path& file) {
+    const std::string text = ReadLinkFileText(file);
+    return tarn::ReadDesktopEntryValue(text, "Type") == "Link" &&
+           !tarn::ReadDesktopEntryValue(text, "URL").value_or("").empty();
 }

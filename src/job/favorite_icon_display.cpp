@@ -3,8 +3,8 @@
 #include "favorites/link_file.h"
 #include "job/drawable_image.h"
 #include "net/download_favicon.h"
-#include "tarn/private_profile.h"
-#include "tarn/url_parts.h"
+#include "tarn/profile/desktop_entry.h"
+#include "tarn/profile/private_profile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -51,13 +51,12 @@ void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& i
     if (m_saveFlag == 0) {
         return;
     }
-    const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
-    if (!parts) {
+    const std::optional<std::string> storedPath = StoredIconPath(m_storeFolder, iconUrl);
+    if (!storedPath) {
         return;
     }
     std::error_code error;
-    const std::filesystem::path storedIcon =
-        std::filesystem::absolute(IconFileName(m_storeFolder, parts->host, parts->object), error);
+    const std::filesystem::path storedIcon = std::filesystem::absolute(*storedPath, error);
     if (error || !HoldsDrawableImage(storedIcon)) {
         return;
     }
@@ -72,8 +71,8 @@ void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& i
 
 void FavoriteIconDisplay::WriteLinkFileIcon(const std::string& favorite,
                                             const std::string& storedIcon) {
-    if (!tarn::WritePrivateProfileValues(LINK_FILE_SECTION,
-                                         {{"Icon", EscapeLinkFileValue(storedIcon)}}, favorite)) {
+    if (!tarn::WritePrivateProfileValues(
+            LINK_FILE_SECTION, {{"Icon", tarn::EscapeDesktopEntryValue(storedIcon)}}, favorite)) {
         ReportOnce(m_bWriteReported,
                    "お気に入りファイル（" + favorite + "）にアイコンを書き込めませんでした。");
     }

@@ -1,12 +1,12 @@
-#include "desktop/custom_icon.h"
 #include "favorites/collect_favorites.h"
 #include "job/job_services.h"
 #include "net/download_favicon.h"
 #include "net/find_favicon_url.h"
-#include "tarn/internet_explorer.h"
-#include "tarn/module_path.h"
-#include "tarn/program_file.h"
-#include "tarn/xdg_folder.h"
+#include "tarn/browser/internet_explorer.h"
+#include "tarn/desktop/custom_icon.h"
+#include "tarn/platform/module_path.h"
+#include "tarn/platform/program_file.h"
+#include "tarn/platform/xdg_folder.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ JobServices RealJobServices() {
     services.now = [] { return std::time(nullptr); };
     services.logFile = tarn::LocateProgramFile(tarn::GetModulePathWithExtension(".log"),
                                                tarn::UserFileKind::State);
-    services.setCustomIcon = desktop::SetCustomIcon;
+    services.setCustomIcon = tarn::SetCustomIcon;
     services.iconStore =
         std::filesystem::path(tarn::XdgBaseFolder("XDG_DATA_HOME", ".local/share")) / "qelvari" /
         "icons";

@@ -1,9 +1,9 @@
 #include "net/download_favicon.h"
 
-#include "tarn/deny_write_file.h"
-#include "tarn/http_client.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/url_parts.h"
+#include "tarn/files/deny_write_file.h"
+#include "tarn/http/http_client.h"
+#include "tarn/http/url_parts.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -27,12 +27,11 @@ bool LooksLikePageOrGif(std::string_view firstBlock) {
 
 bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder,
               const std::atomic<bool>* abort) {
-    const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
-    if (!parts || !parts->IsHttpOrHttps()) {
+    const std::optional<std::string> storedPath = StoredIconPath(outputFolder, iconUrl);
+    if (!storedPath) {
         return false;
     }
-    const std::string fileName =
-        saving ? IconFileName(outputFolder, parts->host, parts->object) : std::string();
+    const std::string fileName = saving ? *storedPath : std::string();
     tarn::DenyWriteFile file;
     std::size_t bytesRead = 0;
     const auto acceptBlock = [&](std::string_view block) {
@@ -65,6 +64,15 @@ bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
     } catch (...) {
         return false;
     }
+}
+
+std::optional<std::string> StoredIconPath(const std::string& outputFolder,
+                                          const std::string& iconUrl) {
+    const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(iconUrl);
+    if (!parts || !parts->IsHttpOrHttps()) {
+        return std::nullopt;
+    }
+    return IconFileName(outputFolder, parts->host, parts->object);
 }
 
 std::string IconFileName(const std::string& outputFolder, const std::string& host,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // An icon larger than this is taken for a response that never ends, which would fill the disk.
@@ -21,3 +22,7 @@ bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
 // every "/" made "." and the leading one dropped.
 std::string IconFileName(const std::string& outputFolder, const std::string& host,
                          const std::string& pathWithQuery);
+
+// Where the icon of an http or https URL is stored in the folder; nullopt for any other URL.
+std::optional<std::string> StoredIconPath(const std::string& outputFolder,
+                                          const std::string& iconUrl);
