@@ -1,4 +1,5 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DDESKTOP_FILE_VALIDATE=... -P check_install.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -DMAN=...
+#       -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -7,7 +8,8 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed: ${installed}")
 endif()
 
-# Exactly the two programs, the menu entry and the icons; no tests, tools or libraries.
+# Exactly the two programs, their manual pages, the menu entry, the software-centre description
+# and the icons; no tests, tools or libraries.
 file(GLOB_RECURSE files RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT files)
 set(expected
@@ -16,7 +18,10 @@ set(expected
     share/applications/qelvari.desktop
     share/icons/hicolor/128x128/apps/qelvari.png
     share/icons/hicolor/16x16/apps/qelvari.png
-    share/icons/hicolor/32x32/apps/qelvari.png)
+    share/icons/hicolor/32x32/apps/qelvari.png
+    share/man/man1/qelvari-run.1
+    share/man/man1/qelvari.1
+    share/metainfo/io.github.qelvari.qelvari.metainfo.xml)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "installed files:\n${files}\nexpected:\n${expected}")
 endif()
@@ -45,6 +50,28 @@ file(STRINGS ${entry} lines)
 foreach(line "Exec=qelvari" "Icon=qelvari" "Categories=Network;")
     if(NOT line IN_LIST lines)
         message(FATAL_ERROR "${entry} lacks ${line}")
+    endif()
+endforeach()
+
+# The description names the menu entry that is installed with it.
+set(metainfo ${PREFIX}/share/metainfo/io.github.qelvari.qelvari.metainfo.xml)
+execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo} OUTPUT_VARIABLE complaints
+                ERROR_VARIABLE complaints RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${complaints}")
+endif()
+file(READ ${metainfo} description)
+if(NOT description MATCHES "<launchable type=\"desktop-id\">qelvari.desktop</launchable>")
+    message(FATAL_ERROR "${metainfo} does not launch qelvari.desktop")
+endif()
+
+# Each manual page formats without a warning and names its program.
+foreach(program qelvari qelvari-run)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 ${MAN} --warnings
+                            -E UTF-8 -l ${PREFIX}/share/man/man1/${program}.1
+                    OUTPUT_VARIABLE page ERROR_VARIABLE complaints RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT complaints STREQUAL "" OR NOT page MATCHES "NAME\n +${program} -")
+        message(FATAL_ERROR "man -l ${program}.1 gave ${result}: ${complaints}${page}")
     endif()
 endforeach()
 
