@@ -2,6 +2,7 @@
 #include "support/custom_icon_reader.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
+#include "support/unprivileged_files.h"
 #include "tarn/desktop/custom_icon.h"
 #include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
@@ -192,6 +193,32 @@ TEST_F(FileManagerIcons, LinkFilesGetTheStoredIconAndKeepEverythingElse) {
             EXPECT_EQ(uri, "");
         }
         EXPECT_EQ(test::ReadFile(m_favorites / c.name), expected);
+    }
+}
+
+TEST_F(FileManagerIcons, ALinkFileThatCannotBeWrittenIsReportedOnceAndStillShowsItsIcon) {
+    const std::string before =
+        "[Desktop Entry]\nType=Link\nURL=" + m_server.Url("/page.html") + "\nIcon=web\n";
+    const fs::path links[] = {m_favorites / "a.desktop", m_favorites / "b.desktop"};
+    for (const fs::path& link : links) {
+        test::WriteFile(link, before);
+        fs::permissions(link, fs::perms::owner_read | fs::perms::group_read);
+    }
+    m_settings.AnalyzeHtml = 1;
+    m_settings.SaveFaviconURL = 1;
+    m_settings.Connect = 1;
+
+    const test::UnprivilegedFiles unprivileged;
+    const test::JobOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.found, 2);
+    EXPECT_EQ(m_messages.Messages(),
+              std::vector<std::string>{"お気に入りファイル（" + links[0].string() +
+                                       "）にアイコンを書き込めませんでした。"});
+    for (const fs::path& link : links) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(test::ReadFile(link), before);
+        EXPECT_EQ(test::ReadFile(test::PathOfUri(test::ReadCustomIcon(link))), PNG);
     }
 }
 
