@@ -1,7 +1,7 @@
 #include "favorites/link_file.h"
 
 #include "tarn/profile/desktop_entry.h"
-#include "tarn/text/multibyte_text.h"
+#include "tarn/text/ascii_case.h"
 
 #include <array>
 #include <fstream>
@@ -28,7 +28,7 @@ bool HasLinkFileExtension(std::string_view path) {
     // The search matches the pattern without regard to ASCII case, and so does this.
     constexpr std::string_view EXTENSION = ".desktop";
     return path.size() >= EXTENSION.size() &&
-           tarn::ToLowerAscii(path.substr(path.size() - EXTENSION.size())) == EXTENSION;
+           tarn::EqualsIgnoringAsciiCase(path.substr(path.size() - EXTENSION.size()), EXTENSION);
 }
 
 std::string ReadLinkFileValue(const std::filesystem::path& file, std::string_view key) {

@@ -39,7 +39,6 @@ JobServices RealJobServices() {
                                                tarn::UserFileKind::State);
     services.setCustomIcon = tarn::SetCustomIcon;
     services.iconStore =
-        std::filesystem::path(tarn::XdgBaseFolder("XDG_DATA_HOME", ".local/share")) / "qelvari" /
-        "icons";
+        std::filesystem::path(tarn::ProgramXdgFolder("XDG_DATA_HOME", ".local/share")) / "icons";
     return services;
 }
