@@ -2,7 +2,7 @@
 
 #include "job/icon_browser.h"
 #include "net/find_favicon_url.h"
-#include "tarn/file_find.h"
+#include "tarn/search/file_find.h"
 
 #include <atomic>
 #include <cstdint>

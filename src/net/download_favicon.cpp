@@ -1,10 +1,10 @@
 #include "net/download_favicon.h"
 
 #include "net/scalable_picture.h"
-#include "tarn/deny_write_file.h"
-#include "tarn/http_client.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/url_parts.h"
+#include "tarn/files/deny_write_file.h"
+#include "tarn/http/http_client.h"
+#include "tarn/http/url_parts.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <algorithm>
 #include <string_view>

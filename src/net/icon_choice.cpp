@@ -1,8 +1,8 @@
 #include "net/icon_choice.h"
 
-#include "tarn/multibyte_text.h"
-#include "tarn/split_tokens.h"
-#include "tarn/trim.h"
+#include "tarn/text/multibyte_text.h"
+#include "tarn/text/split_tokens.h"
+#include "tarn/text/trim.h"
 
 #include <algorithm>
 #include <charconv>

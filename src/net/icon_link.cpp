@@ -1,9 +1,9 @@
 #include "net/icon_link.h"
 
 #include "net/html_start_tags.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/split_tokens.h"
-#include "tarn/trim.h"
+#include "tarn/text/multibyte_text.h"
+#include "tarn/text/split_tokens.h"
+#include "tarn/text/trim.h"
 
 #include <algorithm>
 #include <deque>

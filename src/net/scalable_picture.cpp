@@ -1,7 +1,7 @@
 #include "net/scalable_picture.h"
 
-#include "tarn/multibyte_text.h"
-#include "tarn/trim.h"
+#include "tarn/text/multibyte_text.h"
+#include "tarn/text/trim.h"
 
 namespace {
 

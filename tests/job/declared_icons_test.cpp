@@ -1,8 +1,8 @@
 #include "job/favicon_messages.h"
 #include "job_harness.h"
-#include "support/local_http_server.h"
-#include "support/temp_dir.h"
-#include "tarn/private_profile.h"
+#include "tarn/profile/private_profile.h"
+#include "testkit/local_http_server.h"
+#include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,5 +1,5 @@
 #include "net/find_favicon_url.h"
-#include "support/local_http_server.h"
+#include "testkit/local_http_server.h"
 
 #include <gtest/gtest.h>
 #include <string>
