@@ -1,9 +1,9 @@
+#include "job/job_status_text.h"
+#include "tarn/profile/private_profile.h"
 #include "testkit/demo_favorites.h"
 #include "testkit/demo_site.h"
-#include "job/job_status_text.h"
 #include "testkit/run_child.h"
 #include "testkit/temp_dir.h"
-#include "tarn/profile/private_profile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -31,8 +31,14 @@ Outcome Expected(DemoKind kind) {
     case DemoKind::RelativeLink:
     case DemoKind::SlowSite:
     case DemoKind::SecureSite:
+    case DemoKind::BasedIcon:
+    case DemoKind::SizedIcons:
+    case DemoKind::TouchIcons:
+    case DemoKind::MissingBestFit:
+    case DemoKind::ScalableIcon:
         return {true, true};
     case DemoKind::Guessed:
+    case DemoKind::DeepPage:
         return {true, false};
     case DemoKind::ErrorPage:
     case DemoKind::GifPicture:
@@ -45,14 +51,22 @@ Outcome Expected(DemoKind kind) {
 
 // "127.0.0.1@icons.abs-s0.ico" for http://127.0.0.1:PORT/icons/abs-s0.ico (or https).
 std::string StoredName(const std::string& iconUrl) {
-    const std::size_t pathStart = iconUrl.find('/', iconUrl.find("://") + 3);
+    const std::size_t hostStart = iconUrl.find("://") + 3;
+    const std::size_t pathStart = iconUrl.find('/', hostStart);
+    const std::string authority = iconUrl.substr(hostStart, pathStart - hostStart);
     std::string path = iconUrl.substr(pathStart + 1);
     std::replace(path.begin(), path.end(), '/', '.');
-    return "127.0.0.1@" + path;
+    return authority.substr(0, authority.find(':')) + "@" + path;
 }
 
 std::string StoredBytes(const std::string& iconUrl) {
     const std::string name = StoredName(iconUrl);
+    if (name == "localhost@favicon.ico") {
+        return DemoSite::IconBytes("root");
+    }
+    if (name.ends_with(".svg")) {
+        return DemoSite::SvgBytes();
+    }
     const std::smatch match = [&] {
         std::smatch m;
         std::regex_search(name, m,
