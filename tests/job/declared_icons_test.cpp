@@ -79,11 +79,13 @@ TEST(DeclaredIcons, EachFavoriteGetsTheIconItsPageDeclaresOrTheFirstFallbackThat
             }
         });
     std::map<std::string, std::string> heads; // page path -> head
-    site.Server().Get(R"(/.*/)", [&heads](const httplib::Request& request,
-                                          httplib::Response& response) {
-        response.set_content("<html><head>\n" + heads[request.path] + "</head>\n<body></body>\n",
-                             "text/html");
-    });
+    site.Server().Get(
+        R"(/.*/)", [&heads](const httplib::Request& request, httplib::Response& response) {
+            const auto head = heads.find(request.path);
+            response.set_content("<html><head>\n" + (head == heads.end() ? "" : head->second) +
+                                     "</head>\n<body></body>\n",
+                                 "text/html");
+        });
     const std::string sizes = Link("icon", "/s/16.png", " sizes=\"16x16\"") +
                               Link("icon", "/s/192.png", " sizes=\"192x192\"") +
                               Link("icon", "/s/32.png", " sizes=\"32x32\"") +
@@ -214,7 +216,8 @@ TEST(DeclaredIcons, EachFavoriteGetsTheIconItsPageDeclaresOrTheFirstFallbackThat
         return text;
     };
     for (const Case& c : cases) {
-        heads[expand(c.pageUrl).substr(expand(c.pageUrl).find('/', 8))] = expand(c.head);
+        const std::string pageUrl = expand(c.pageUrl);
+        heads[pageUrl.substr(pageUrl.find('/', pageUrl.find("://") + 3))] = expand(c.head);
     }
     site.Start();
 
