@@ -63,6 +63,8 @@ TEST(DeclaredIcons, EachFavoriteGetsTheIconItsPageDeclaresOrTheFirstFallbackThat
         {"/c7/16.png", {PNG, "image/png"}},       {"/c8/favicon.ico", {ICO, "image/x-icon"}},
         {"/c9/logo.svg", {SVG, "image/svg+xml"}},
     };
+    // Outlives the server, whose threads read it.
+    std::map<std::string, std::string> heads; // page path -> head
     test::LocalHttpServer site;
     for (const auto& [path, icon] : served) {
         site.Server().Get(path, [icon](const httplib::Request&, httplib::Response& response) {
@@ -78,7 +80,6 @@ TEST(DeclaredIcons, EachFavoriteGetsTheIconItsPageDeclaresOrTheFirstFallbackThat
                 response.set_content("<html><head><title>404</title></head></html>", "text/html");
             }
         });
-    std::map<std::string, std::string> heads; // page path -> head
     site.Server().Get(
         R"(/.*/)", [&heads](const httplib::Request& request, httplib::Response& response) {
             const auto head = heads.find(request.path);

@@ -185,15 +185,22 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
             return line.starts_with("お気に入り");
         }));
     EXPECT_EQ(counts["お気に入り"], 4) << "the four phase lines";
-    // Every page is analysed; each distinct icon URL is downloaded once, or twice at most when
-    // two workers meet it first at the same moment.
+    // Every page is analysed; each icon URL a favorite ends at is tried, and each URL tried is
+    // downloaded once, or by each of the four workers that meet it first at the same moment.
     EXPECT_EQ(counts["FavURL: "], total);
-    std::set<std::string> distinct;
-    for (const DemoFavorite& favorite : written) {
-        distinct.insert(favorite.iconUrl);
+    std::map<std::string, int> attempts;
+    for (const std::string& line : log) {
+        if (line.starts_with("IconURL: ")) {
+            ++attempts[line.substr(9, line.find(" -> ") - 9)];
+        }
     }
-    EXPECT_GE(counts["IconURL: "], static_cast<int>(distinct.size()));
-    EXPECT_LE(counts["IconURL: "], total);
+    for (const DemoFavorite& favorite : written) {
+        EXPECT_TRUE(favorite.iconUrl.empty() || attempts.contains(favorite.iconUrl))
+            << favorite.iconUrl;
+    }
+    for (const auto& [url, times] : attempts) {
+        EXPECT_LE(times, 4) << url;
+    }
 }
 
 TEST(EndToEnd, ARunnerWhoseLockCannotBeTakenEndsWithoutClaimingASecondInstance) {
