@@ -3,6 +3,7 @@
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "res/string_table.h"
+#include "tarn/http_connection_scope.h"
 #include "tarn/message_sink.h"
 #include "tarn/thread_runtime.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -139,6 +141,8 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
         tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
         return;
     }
+    // The worker's pages and icons reuse its connections, as a browser's do.
+    const tarn::HttpConnectionScope connections;
     try {
         job->ProcessQueue();
     } catch (...) {
@@ -225,10 +229,15 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
-            ++(*cached ? m_nFound : m_nNotFound);
+        std::variant<bool, IconCache::Claim> cached = m_pCache->FindOrClaim(iconUrl);
+        if (const bool* found = std::get_if<bool>(&cached)) {
+            ++(*found ? m_nFound : m_nNotFound);
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
+        }
+        // The wait for another worker's download may have ended with the stop.
+        if (m_bStop) {
+            return 1;
         }
         Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
         const bool obtained =
@@ -247,7 +256,7 @@ int NFaviconExchange::ProcessQueue() {
             ++m_nNotFound;
         }
         Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_END, obtained ? 1 : 0));
-        m_pCache->Insert(iconUrl, obtained);
+        std::get<IconCache::Claim>(cached).Settle(obtained);
         Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
     }
 }

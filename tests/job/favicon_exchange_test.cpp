@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -243,6 +244,58 @@ TEST_F(JobTest, SecondFavoriteWithTheSameIconUrlIsCountedFromTheCache) {
     }
 }
 
+TEST_F(JobTest, IconThatSixteenWorkersMeetAtOnceIsDownloadedOnce) {
+    enum class Download { Succeeds, Fails, FirstThrows };
+    struct Case {
+        Download download;
+        int downloads;
+        std::int32_t processed;
+        std::int32_t found;
+        std::int32_t notFound;
+    };
+    const Case cases[] = {{Download::Succeeds, 1, 16, 16, 0},
+                          {Download::Fails, 1, 16, 0, 16},
+                          // The claim dropped by the exception passes to a waiting worker.
+                          {Download::FirstThrows, 2, 15, 15, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.download));
+        test::TempDir dir;
+        test::FakeWorld shared;
+        const std::string icon = "http://site/favicon.ico";
+        for (int i = 0; i < 16; ++i) {
+            const std::string page = "http://site/" + std::to_string(i);
+            test::WriteShortcut(dir / "Favorites" / Name(i), page);
+            shared.pages[page] = {2, icon};
+        }
+        if (c.download != Download::Fails) {
+            shared.icons.insert(icon);
+        }
+        // Every worker holds one favorite here until all sixteen do, so they all look the icon
+        // up together, and the first download lasts long enough for the others to meet it.
+        std::latch together(16);
+        shared.duringAnalysis = [&together](const std::string&) { together.arrive_and_wait(); };
+        std::atomic<int> started{0};
+        shared.duringDownload = [&](const std::string&) {
+            const bool first = started++ == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(first ? 200 : 0));
+            if (first && c.download == Download::FirstThrows) {
+                throw std::runtime_error("lost connection");
+            }
+        };
+        FaviconSettings settings = test::SettingsFor(dir / "Favorites");
+        settings.AnalyzeHtml = 1;
+        settings.Connect = 16;
+
+        const test::JobOutcome outcome = test::RunJob(settings, shared.Services(dir / "log"));
+
+        EXPECT_EQ(shared.Downloads(icon), c.downloads);
+        EXPECT_EQ(outcome.processed, c.processed);
+        EXPECT_EQ(outcome.found, c.found);
+        EXPECT_EQ(outcome.notFound, c.notFound);
+        EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 1u);
+    }
+}
+
 TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
     constexpr int FAVORITES = 320;
     constexpr int PER_ICON = 4;
@@ -266,9 +319,7 @@ TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
         int downloads = 0;
         for (int icon = 0; icon < FAVORITES / PER_ICON; ++icon) {
             const int count = counted.Downloads("http://site" + std::to_string(icon) + "/i.ico");
-            // Two workers may meet the same new URL at once; one worker never downloads twice.
-            EXPECT_GE(count, 1);
-            EXPECT_LE(count, connect == 1 ? 1 : PER_ICON);
+            EXPECT_EQ(count, 1);
             downloads += count;
         }
         EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(),
