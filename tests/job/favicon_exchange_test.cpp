@@ -315,7 +315,8 @@ TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
         EXPECT_EQ(outcome.processed, FAVORITES);
         EXPECT_EQ(outcome.found, FAVORITES / 2);
         EXPECT_EQ(outcome.notFound, FAVORITES / 2);
-        EXPECT_EQ(counted.BrowsersMade(), static_cast<int>(connect));
+        EXPECT_EQ(counted.BrowsersMade(),
+                  static_cast<int>(std::min(connect, NFaviconExchange::BROWSER_PAGES)));
         int downloads = 0;
         for (int icon = 0; icon < FAVORITES / PER_ICON; ++icon) {
             const int count = counted.Downloads("http://site" + std::to_string(icon) + "/i.ico");
@@ -420,6 +421,65 @@ TEST_F(JobTest, WorkersWithoutABrowserStillObtainEveryIconAndTellTheUserOnce) {
         << log;
 }
 
+// Waits up to two seconds for every icon of the world to have been downloaded.
+bool AllDownloaded(const test::FakeWorld& world, int icons) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        int downloads = 0;
+        for (int i = 0; i < icons; ++i) {
+            downloads += world.Downloads("http://site" + std::to_string(i) + "/i.ico");
+        }
+        if (downloads == icons) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(JobTest, SlowBrowserPageDoesNotHoldTheWorkers) {
+    AddFavoritesWithIcons(8, 1);
+    FaviconSettings settings = Settings();
+    settings.Connect = 4;
+    std::atomic<bool> downloadedMeanwhile{false};
+    std::atomic<bool> first{true};
+    world.duringWait = [&] {
+        if (first.exchange(false)) {
+            downloadedMeanwhile = AllDownloaded(world, 8);
+        }
+    };
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_TRUE(downloadedMeanwhile);
+    EXPECT_EQ(outcome.processed, 8);
+    EXPECT_EQ(world.BrowsersMade(), static_cast<int>(NFaviconExchange::BROWSER_PAGES));
+    // Only the icons that were obtained go to the browser.
+    EXPECT_EQ(world.Navigations().size(), 4u);
+}
+
+TEST_F(JobTest, StopDropsTheIconsWaitingForTheBrowser) {
+    AddFavoritesWithIcons(16, 1);
+    FaviconSettings settings = Settings();
+    settings.Connect = 4;
+    std::atomic<NFaviconExchange*> running{nullptr};
+    world.duringWait = [&] {
+        AllDownloaded(world, 16);
+        running.load()->m_bStop = true;
+    };
+
+    const test::JobOutcome outcome =
+        test::RunJob(settings, Services(), [&](NFaviconExchange& job) { running = &job; });
+
+    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.processed, 16);
+    // Each page let go of the icon in hand; the six others waiting were dropped.
+    EXPECT_LE(world.Navigations().size(),
+              static_cast<std::size_t>(NFaviconExchange::BROWSER_PAGES));
+}
+
 TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
     AddFavoritesWithIcons(130, 1);
     struct Case {
@@ -430,8 +490,16 @@ TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
     for (const Case& c : {Case{0, 0, 0}, Case{1000, 128, 130}}) {
         SCOPED_TRACE(c.connect);
         test::FakeWorld pool;
+        pool.icons = world.icons;
         FaviconSettings settings = Settings();
         settings.Connect = c.connect;
+        // Every thread of the run sets up the runtime once: the master, the workers and the
+        // browser's pages.
+        std::atomic<int> threads{0};
+        const test::ScopedThreadInitializer counting([&threads] {
+            ++threads;
+            return true;
+        });
 
         const test::JobOutcome outcome =
             test::RunJob(settings, pool.Services(m_dir / "qelvari.log"));
@@ -439,7 +507,9 @@ TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
         EXPECT_EQ(outcome.result, JOB_DONE);
         EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2],
                   Status(STATUS_ICONS_END));
-        EXPECT_EQ(pool.BrowsersMade(), c.workers);
+        const int pages = std::min(c.workers, static_cast<int>(NFaviconExchange::BROWSER_PAGES));
+        EXPECT_EQ(pool.BrowsersMade(), pages);
+        EXPECT_EQ(threads, 1 + c.workers + pages);
         EXPECT_EQ(outcome.processed, c.processed);
     }
 }
