@@ -1,8 +1,8 @@
 #include "job/browser_lane.h"
 
 #include "res/string_table.h"
-#include "tarn/message_sink.h"
-#include "tarn/thread_runtime.h"
+#include "tarn/platform/message_sink.h"
+#include "tarn/platform/thread_runtime.h"
 
 #include <utility>
 

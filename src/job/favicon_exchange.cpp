@@ -3,9 +3,9 @@
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "res/string_table.h"
-#include "tarn/http_connection_scope.h"
-#include "tarn/message_sink.h"
-#include "tarn/thread_runtime.h"
+#include "tarn/http/http_connection_scope.h"
+#include "tarn/platform/message_sink.h"
+#include "tarn/platform/thread_runtime.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/multibyte_text.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <condition_variable>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
-#include "tarn/percent_escape.h"
+#include "tarn/text/percent_escape.h"
 
 #include <atomic>
 #include <cerrno>

@@ -6,12 +6,12 @@
 #include "res/main_dialog_template.h"
 #include "res/settings_dialog_template.h"
 #include "res/string_table.h"
-#include "settings/favicon_setting.h"
+#include "settings/dialog/favicon_setting.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
 #include "support/unprivileged_files.h"
-#include "tarn/thread_exchange_data.h"
-#include "tarn/thread_runtime.h"
+#include "tarn/thread/thread_exchange_data.h"
+#include "tarn/platform/thread_runtime.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "job_harness.h"
 #include "res/string_table.h"
 #include "support/recording_message_sink.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "job_harness.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <ctime>
 #include <future>

@@ -1,9 +1,9 @@
 #include "settings/favicon_settings.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 #include "support/unprivileged_files.h"
-#include "tarn/code_page.h"
-#include "tarn/program_file.h"
+#include "tarn/text/code_page.h"
+#include "tarn/platform/program_file.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "delaying_relay.h"
 
-#include "tarn/unique_fd.h"
+#include "tarn/platform/unique_fd.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -8,11 +8,11 @@
 // Without --browser 1 the browser step is left out, so that only the program's own HTTP counts.
 
 #include "delaying_relay.h"
-#include "demo_site.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
-#include "tarn/browser_command.h"
-#include "tarn/notification_queue.h"
+#include "tarn/browser/browser_command.h"
+#include "tarn/thread/notification_queue.h"
+#include "testkit/demo_site.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,0 +1,222 @@
+#include "tarn/files/atomic_file.h"
+
+#include "tarn/platform/unique_fd.h"
+#include "tarn/platform/xdg_folder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tarn {
+
+namespace {
+
+// Keeps errno of the failure that matters across the clean-up after it.
+class SavedErrno {
+public:
+    SavedErrno() : m_errno(errno) {}
+    ~SavedErrno() { errno = m_errno; }
+    SavedErrno(const SavedErrno&) = delete;
+    SavedErrno& operator=(const SavedErrno&) = delete;
+
+private:
+    int m_errno;
+};
+
+bool WriteAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Short, so that it fits beside a name as long as the file system allows.
+std::string TemporaryName() {
+    static constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = ".qv";
+    for (int i = 0; i < 8; ++i) {
+        name += LETTERS[random() % LETTERS.size()];
+    }
+    return name;
+}
+
+// Like the platform's read-only attribute, a file without any write bit is not written even by
+// a process that could override it.
+bool MayWrite(const std::filesystem::path& file, const struct stat& status) {
+    if ((status.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Every hard link shows the same inode, so it is changed where it lies; not atomic, but no link
+// is broken.
+bool RewriteInPlace(const std::filesystem::path& file, std::string_view contents) {
+    const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    return fd && WriteAll(fd.Get(), contents) &&
+           ::ftruncate(fd.Get(), static_cast<off_t>(contents.size())) == 0 &&
+           ::fsync(fd.Get()) == 0;
+}
+
+// The new file's owner and mode come from the old one through the descriptor, never through
+// the process-wide umask. An owner this process may not give is left as it is.
+void TakeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+    }
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+// An unnamed file in the folder; where the file system has none, a named one that is removed
+// again on failure. The mode of a new file follows the umask as the kernel applies it.
+struct Temporary {
+    UniqueFd fd;
+    std::string name; // empty while the file has no name
+    UniqueFd folder;  // where the name is, once it has one
+};
+
+Temporary CreateTemporary(int folder) {
+    Temporary temporary;
+    temporary.fd.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (temporary.fd || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return temporary;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary.name = TemporaryName();
+        temporary.fd.Reset(::openat(folder, temporary.name.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (temporary.fd || errno != EEXIST) {
+            break;
+        }
+    }
+    if (!temporary.fd) {
+        temporary.name.clear();
+    } else {
+        temporary.folder.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    }
+    return temporary;
+}
+
+// The unnamed file needs a name before it can be renamed over the target, and a process killed
+// between the two steps would leave that name behind. It is given in a folder of the program's
+// own on the same file system, so that nothing is ever left among the user's files; where there
+// is none, beside the target.
+UniqueFd StagingFolder(int folder) {
+    const std::filesystem::path staging =
+        std::filesystem::path(XdgBaseFolder("XDG_CACHE_HOME", ".cache")) / "qelvari" / "staging";
+    std::error_code error;
+    std::filesystem::create_directories(staging.parent_path(), error);
+    ::mkdir(staging.c_str(), 0700);
+    UniqueFd stagingFd(::open(staging.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat stagingStatus {};
+    struct stat folderStatus {};
+    if (!stagingFd || ::fstat(stagingFd.Get(), &stagingStatus) != 0 ||
+        ::fstat(folder, &folderStatus) != 0 || stagingStatus.st_dev != folderStatus.st_dev ||
+        stagingStatus.st_uid != ::geteuid() || (stagingStatus.st_mode & 077) != 0) {
+        return UniqueFd();
+    }
+    return stagingFd;
+}
+
+// Gives the complete file a name and at once renames it over the target.
+bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
+    if (temporary.name.empty()) {
+        temporary.folder = StagingFolder(folder);
+        if (!temporary.folder) {
+            temporary.folder.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TemporaryName();
+            if (::linkat(AT_FDCWD, self.c_str(), temporary.folder.Get(), name.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                temporary.name = name;
+                break;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        if (temporary.name.empty()) {
+            return false;
+        }
+    }
+    if (::renameat(temporary.folder.Get(), temporary.name.c_str(), folder, targetName.c_str()) !=
+        0) {
+        return false;
+    }
+    temporary.name.clear();
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+    std::error_code error;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, error)) {
+        target = std::filesystem::canonical(file, error);
+        if (error) {
+            errno = error.value();
+            return false; // a dangling link: there is no file to replace
+        }
+    }
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        return false;
+    }
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) {
+            errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        if (!MayWrite(target, old)) {
+            return false;
+        }
+        if (old.st_nlink > 1) {
+            return RewriteInPlace(target, contents);
+        }
+    }
+
+    const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+    const UniqueFd folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        return false;
+    }
+    Temporary temporary = CreateTemporary(folder.Get());
+    if (!temporary.fd) {
+        return false;
+    }
+    if (exists) {
+        TakeOwnerAndMode(temporary.fd.Get(), old);
+    }
+    if (WriteAll(temporary.fd.Get(), contents) && ::fsync(temporary.fd.Get()) == 0 &&
+        Publish(folder.Get(), temporary, target.filename().string())) {
+        return true;
+    }
+    const SavedErrno saved;
+    if (!temporary.name.empty()) {
+        ::unlinkat(temporary.folder.Get(), temporary.name.c_str(), 0);
+    }
+    return false;
+}
+
+} // namespace tarn

@@ -1,0 +1,259 @@
+#include "tarn/http/http_client.h"
+
+#include "tarn/http/curl_library.h"
+#include "tarn/http/http_connection_scope.h"
+#include "tarn/http/url_parts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sys/socket.h>
+
+namespace tarn {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
+// How long the transfer waits on its sockets before it looks at the abort flag again.
+constexpr int ABORT_CHECK_MILLISECONDS = 100;
+// The most of a declined body read on to keep an HTTP/1.1 connection.
+constexpr curl_off_t HTTP_DRAIN_LIMIT = 64 * 1024;
+
+std::mutex& TimeoutsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+HttpTimeouts& CurrentTimeouts() {
+    static HttpTimeouts timeouts;
+    return timeouts;
+}
+
+// Cuts the body into the units the receiver expects, holding at most one unit.
+class BodySplitter {
+public:
+    BodySplitter(std::size_t unitSize, bool endUnitAtLineFeed, const HttpBodyReceiver& receiver)
+        : m_unitSize(unitSize), m_endUnitAtLineFeed(endUnitAtLineFeed), m_receiver(receiver) {
+        m_unit.reserve(unitSize);
+    }
+
+    bool Feed(std::string_view bytes) {
+        while (!bytes.empty()) {
+            std::size_t take = std::min(m_unitSize - m_unit.size(), bytes.size());
+            bool unitEnds = m_unit.size() + take == m_unitSize;
+            if (m_endUnitAtLineFeed) {
+                const std::size_t lineFeed = bytes.substr(0, take).find('\n');
+                if (lineFeed != std::string_view::npos) {
+                    take = lineFeed + 1;
+                    unitEnds = true;
+                }
+            }
+            m_unit.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (unitEnds && !HandOver()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Finish() { return m_unit.empty() || HandOver(); }
+
+    bool Stopped() const { return m_stopped; }
+
+private:
+    bool HandOver() {
+        m_stopped = !m_receiver(m_unit);
+        m_unit.clear();
+        return !m_stopped;
+    }
+
+    std::size_t m_unitSize;
+    bool m_endUnitAtLineFeed;
+    const HttpBodyReceiver& m_receiver;
+    std::string m_unit;
+    bool m_stopped = false;
+};
+
+struct Transfer {
+    CURL* curl;
+    BodySplitter& splitter;
+    bool keepsConnections;
+    std::exception_ptr error;
+    curl_off_t received = 0;
+    // After the receiver has declined: how much more of the body is read and dropped so that the
+    // connection can carry the next request; negative once that is given up.
+    curl_off_t drainLeft = 0;
+};
+
+// Ending an HTTP/1.1 transfer early costs its connection, which is dearer than a round trip's
+// worth of bytes. HTTP/2 resets the stream and keeps the connection anyway.
+curl_off_t DrainAllowance(const Transfer& transfer) {
+    long version = 0;
+    curl_off_t length = -1;
+    if (!transfer.keepsConnections ||
+        curl_easy_getinfo(transfer.curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+        version >= CURL_HTTP_VERSION_2_0 ||
+        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return -1;
+    }
+    if (length < 0) {
+        return HTTP_DRAIN_LIMIT;
+    }
+    const curl_off_t rest = length - transfer.received;
+    return rest <= HTTP_DRAIN_LIMIT ? rest : -1;
+}
+
+// An exception must not unwind through the C library; it is kept and rethrown after it.
+std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const std::size_t bytes = size * count;
+    const bool wasStopped = transfer.splitter.Stopped();
+    transfer.received += static_cast<curl_off_t>(bytes);
+    try {
+        if (!wasStopped && transfer.splitter.Feed({data, bytes})) {
+            return bytes;
+        }
+    } catch (...) {
+        transfer.error = std::current_exception();
+        return 0;
+    }
+    if (!wasStopped) {
+        transfer.drainLeft = DrainAllowance(transfer);
+    } else {
+        transfer.drainLeft -= static_cast<curl_off_t>(bytes);
+    }
+    return transfer.drainLeft >= 0 ? bytes : 0;
+}
+
+// The library opens its sockets without close-on-exec; a browser started meanwhile by another
+// worker must not inherit a connection.
+curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
+    const HttpTimeouts timeouts = GetHttpTimeouts();
+    const std::string userAgent(HTTP_USER_AGENT);
+    const CURLcode results[] = {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()),
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS),
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L),
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(timeouts.connect.count())),
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_BYTES_PER_SECOND),
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count())),
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count())),
+        // Signals would be raised on whichever worker thread happens to run.
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+        curl_easy_setopt(curl, CURLOPT_SHARE, SharedSessionsAndNames()),
+    };
+    // The variable OpenSSL itself reads, so that a user (or a test) can name the authorities
+    // to trust in place of the system's bundle.
+    const char* caFile = std::getenv("SSL_CERT_FILE");
+    const bool caFileSet = caFile == nullptr || *caFile == '\0' ||
+                           curl_easy_setopt(curl, CURLOPT_CAINFO, caFile) == CURLE_OK;
+    return caFileSet &&
+           std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
+}
+
+// Runs the transfer in steps, so that an abort request is seen between them even while the
+// peer is silent.
+CURLcode Perform(CURL* curl, CURLM* multi, const std::atomic<bool>* abort) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running > 0 && !(abort != nullptr && abort->load());) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            const CURLMsg* message = curl_multi_info_read(multi, &queued);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
+                                                                        : CURLE_FAILED_INIT;
+        } else if (curl_multi_poll(multi, nullptr, 0, ABORT_CHECK_MILLISECONDS, nullptr) !=
+                   CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
+}
+
+void StoreFinalUrl(CURL* curl, std::string* finalUrl) {
+    const char* url = nullptr;
+    if (finalUrl != nullptr && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK &&
+        url != nullptr) {
+        *finalUrl = url;
+    }
+}
+
+HttpOutcome Get(const std::string& url, BodySplitter& splitter,
+                const HttpExchangeControl& control) {
+    const std::optional<UrlParts> parts = ParseUrl(url);
+    if (!parts || !InitCurlOnce()) {
+        return HttpOutcome::Failed;
+    }
+    HttpConnectionScope::Connections* const kept = HttpConnectionScope::OfThisThread();
+    // Outside a scope the exchange's own handle closes its connection when it goes.
+    const CurlMulti own(kept == nullptr ? curl_multi_init() : nullptr);
+    CURLM* const multi = kept != nullptr ? kept->multi.get() : own.get();
+    const CurlEasy curl(curl_easy_init());
+    Transfer transfer{curl.get(), splitter, kept != nullptr, nullptr};
+    CURLcode result = CURLE_FAILED_INIT;
+    if (curl && multi != nullptr && Configure(curl.get(), parts->url, transfer)) {
+        result = Perform(curl.get(), multi, control.abort);
+        StoreFinalUrl(curl.get(), control.finalUrl);
+    }
+    if (transfer.error) {
+        std::rethrow_exception(transfer.error);
+    }
+    if (splitter.Stopped()) {
+        return HttpOutcome::Stopped;
+    }
+    if (result != CURLE_OK) {
+        return HttpOutcome::Failed;
+    }
+    return splitter.Finish() ? HttpOutcome::Completed : HttpOutcome::Stopped;
+}
+
+} // namespace
+
+HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
+                              const HttpExchangeControl& control) {
+    BodySplitter splitter(HTTP_TEXT_PIECE_MAX, true, onPiece);
+    return Get(url, splitter, control);
+}
+
+HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
+                          const HttpExchangeControl& control) {
+    BodySplitter splitter(HTTP_BLOCK_SIZE, false, onBlock);
+    return Get(url, splitter, control);
+}
+
+HttpTimeouts GetHttpTimeouts() {
+    std::lock_guard lock(TimeoutsMutex());
+    return CurrentTimeouts();
+}
+
+void SetHttpTimeoutsForTesting(const HttpTimeouts& timeouts) {
+    std::lock_guard lock(TimeoutsMutex());
+    CurrentTimeouts() = timeouts;
+}
+
+} // namespace tarn
