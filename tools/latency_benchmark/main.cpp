@@ -17,6 +17,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -110,6 +111,19 @@ FaviconSettings SettingsFor(const fs::path& favorites, int connect) {
     return settings;
 }
 
+// The browser takes the authorities a user trusts from the NSS database in the home folder.
+void TrustInBrowser(const fs::path& home, const fs::path& authority) {
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string database = "sql:" + (home / ".pki" / "nssdb").string();
+    fs::create_directories(home / ".pki" / "nssdb");
+    if (std::system(("certutil -d '" + database + "' -N --empty-password").c_str()) != 0 ||
+        std::system(("certutil -d '" + database + "' -A -t C,, -n qelvari-local -i '" +
+                     authority.string() + "'")
+                        .c_str()) != 0) {
+        std::cerr << "the browser will not trust the HTTPS sites (is certutil installed?)\n";
+    }
+}
+
 // Runs the job to its end; the wall time in seconds.
 double RunJob(const FaviconSettings& settings) {
     tarn::NotificationQueue queue;
@@ -152,7 +166,9 @@ int main(int argc, char** argv) try {
         targets.push_back(s % 2 == 0 ? site.Port() : site.SecurePort());
     }
     const DelayingRelay relay(targets, std::chrono::milliseconds(options.rttMs));
-    if (!options.browser) {
+    if (options.browser) {
+        TrustInBrowser(root / "home", site.Authority());
+    } else {
         tarn::SetBrowserExecutableForTesting((root / "no-browser").string());
     }
 
