@@ -10,8 +10,8 @@
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
 #include "support/unprivileged_files.h"
-#include "tarn/thread/thread_exchange_data.h"
 #include "tarn/platform/thread_runtime.h"
+#include "tarn/thread/thread_exchange_data.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "support/bare_port.h"
 #include "net/find_favicon_url.h"
 #include "net/page_head.h"
+#include "support/bare_port.h"
 #include "support/short_http_timeouts.h"
-#include "testkit/local_http_server.h"
 #include "tarn/text/code_page.h"
+#include "testkit/local_http_server.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "job/job_status_text.h"
-#include "testkit/run_child.h"
 #include "testkit/local_http_server.h"
+#include "testkit/run_child.h"
 #include "testkit/temp_dir.h"
 
 #include <chrono>

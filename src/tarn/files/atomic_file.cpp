@@ -1,6 +1,7 @@
 #include "tarn/files/atomic_file.h"
 
 #include "tarn/platform/unique_fd.h"
+#include "tarn/platform/write_all.h"
 #include "tarn/platform/xdg_folder.h"
 
 #include <cerrno>
@@ -27,20 +28,6 @@ public:
 private:
     int m_errno;
 };
-
-bool WriteAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Short, so that it fits beside a name as long as the file system allows.
 std::string TemporaryName() {
@@ -120,7 +107,7 @@ Temporary CreateTemporary(int folder) {
 // is none, beside the target.
 UniqueFd StagingFolder(int folder) {
     const std::filesystem::path staging =
-        std::filesystem::path(XdgBaseFolder("XDG_CACHE_HOME", ".cache")) / "qelvari" / "staging";
+        std::filesystem::path(ProgramXdgFolder("XDG_CACHE_HOME", ".cache")) / "staging";
     std::error_code error;
     std::filesystem::create_directories(staging.parent_path(), error);
     ::mkdir(staging.c_str(), 0700);

@@ -12,6 +12,7 @@ namespace tarn {
 // link is followed and its target replaced; a file with more than one hard link is rewritten in
 // place so that every link keeps seeing it. A file without write permission for this process is
 // left alone. False, with the old file untouched and errno telling why, on any failure.
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents);
+[[nodiscard]] bool ReplaceFileAtomically(const std::filesystem::path& file,
+                                         std::string_view contents);
 
 } // namespace tarn

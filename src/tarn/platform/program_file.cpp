@@ -23,11 +23,9 @@ std::filesystem::path LocateProgramFile(const std::filesystem::path& besideProgr
     if (IsWritableFolder(programFolder.empty() ? "." : programFolder)) {
         return besideProgram;
     }
-    const std::filesystem::path folder =
-        std::filesystem::path(kind == UserFileKind::Config
-                                  ? XdgBaseFolder("XDG_CONFIG_HOME", ".config")
-                                  : XdgBaseFolder("XDG_STATE_HOME", ".local/state")) /
-        "qelvari";
+    const std::filesystem::path folder = kind == UserFileKind::Config
+                                             ? ProgramXdgFolder("XDG_CONFIG_HOME", ".config")
+                                             : ProgramXdgFolder("XDG_STATE_HOME", ".local/state");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder / besideProgram.filename();

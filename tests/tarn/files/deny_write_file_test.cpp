@@ -1,5 +1,5 @@
-#include "testkit/temp_dir.h"
 #include "tarn/files/deny_write_file.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

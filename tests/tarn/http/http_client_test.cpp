@@ -1,8 +1,8 @@
 #include "support/bare_port.h"
-#include "support/short_http_timeouts.h"
-#include "testkit/local_http_server.h"
 #include "support/scoped_env.h"
+#include "support/short_http_timeouts.h"
 #include "tarn/http/http_client.h"
+#include "testkit/local_http_server.h"
 
 #include <arpa/inet.h>
 #include <atomic>

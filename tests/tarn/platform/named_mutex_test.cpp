@@ -1,6 +1,6 @@
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "tarn/platform/named_mutex.h"
+#include "testkit/temp_dir.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "tarn/platform/module_path.h"
 #include "tarn/platform/special_folder.h"
 #include "tarn/platform/thread_runtime.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ TEST(ModulePath, ReplacesTheExtensionOfTheFileNameOnly) {
     }
     EXPECT_EQ(tarn::GetModulePathWithExtension(".log"),
               tarn::ReplaceFileExtension(tarn::GetModulePath(), ".log"));
-    EXPECT_EQ(tarn::GetModuleTitle(), "tests_tarn");
+    EXPECT_EQ(tarn::GetModuleTitle(), "tests_tarn_platform");
 }
 
 TEST(SpecialFolder, FindsFavoritesOfTheUserAndOfAllUsers) {

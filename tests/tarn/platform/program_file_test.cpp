@@ -1,7 +1,7 @@
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "support/unprivileged_files.h"
 #include "tarn/platform/program_file.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
