@@ -1,9 +1,11 @@
 #include "delaying_relay.h"
 
 #include "tarn/platform/unique_fd.h"
+#include "tarn/platform/write_all.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <deque>
 #include <list>
 #include <netinet/in.h>
@@ -79,6 +81,8 @@ class DelayingRelay::Loop {
 public:
     Loop(const std::vector<int>& targetPorts, std::chrono::milliseconds roundTrip)
         : m_targets(targetPorts), m_oneWay(roundTrip / 2), m_handshake(roundTrip) {
+        // A peer that has gone must fail the write, not end the process.
+        ::signal(SIGPIPE, SIG_IGN);
         for (std::size_t i = 0; i < targetPorts.size(); ++i) {
             int port = 0;
             m_listeners.push_back(Listen(port));
@@ -186,22 +190,11 @@ private:
             if (bytes.empty()) {
                 ::shutdown(direction.to, SHUT_WR);
                 direction.writeEnded = true;
-            } else if (!SendAll(direction.to, bytes)) {
+            } else if (!tarn::WriteAll(direction.to, bytes)) {
                 connection.broken = true;
             }
             direction.pending.pop_front();
         }
-    }
-
-    static bool SendAll(int fd, std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) {
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
     }
 
     std::vector<int> m_targets;
