@@ -25,6 +25,8 @@ constexpr std::size_t HANDLER_THREADS_PER_EXTRA_HOST = 16;
 // The addresses 127.0.0.1 to 127.0.0.254.
 constexpr int MAX_HOSTS = 254;
 
+constexpr std::size_t KEPT_ALIVE_REQUESTS = 100;
+
 void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -40,6 +42,16 @@ std::string IconLink(const std::string& href) {
     return "<link rel=\"shortcut icon\" href=\"" + href + "\">\n";
 }
 
+std::string Link(const std::string& rel, const std::string& href, const std::string& more = "") {
+    return "<link rel=\"" + rel + "\" href=\"" + href + "\"" + more + ">\n";
+}
+
+std::string SizedLink(const std::string& rel, const std::string& name, int pixels) {
+    const std::string side = std::to_string(pixels);
+    return Link(rel, "/icons/" + name + "-" + side + ".ico",
+                " sizes=\"" + side + "x" + side + "\"");
+}
+
 } // namespace
 
 class DemoSite::Impl {
@@ -47,8 +59,10 @@ public:
     explicit Impl(const Options& options)
         : m_options(options), m_hosts(std::clamp(options.hosts, 1, MAX_HOSTS)) {
         for (int host = 0; host < m_hosts; ++host) {
-            const std::size_t threads =
-                host == 0 ? HANDLER_THREADS : HANDLER_THREADS_PER_EXTRA_HOST;
+            const std::size_t threads = host == 0 ? FirstHostThreads()
+                                        : options.handlerThreads > 0
+                                            ? FirstHostThreads()
+                                            : HANDLER_THREADS_PER_EXTRA_HOST;
             auto& server = *m_servers.emplace_back(std::make_unique<httplib::Server>());
             server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
             int listeningSocket = -1; // owned by the server
@@ -58,7 +72,8 @@ public:
                     listeningSocket = socket;
                 }
             });
-            Route(server);
+            Route(server, "http");
+            RouteDeclaredIcons(server);
             const std::string address = Address(host);
             const int wanted = host == 0 ? options.port : m_port;
             const int port = wanted == 0 ? server.bind_to_any_port(address)
@@ -101,11 +116,21 @@ public:
     int Port() const { return m_port; }
     int SilentPort() const { return m_silent.port; }
     std::size_t RequestCount() const { return m_requests.load(); }
+    TlsHandshakes SecureHandshakes() const {
+        if (!m_secureServer) {
+            return {};
+        }
+        SSL_CTX* context = m_secureServer->ssl_context();
+        return {SSL_CTX_sess_accept(context), SSL_CTX_sess_hits(context)};
+    }
     std::string Url(const std::string& path) const { return HostUrl(0, path); }
     std::string HostUrl(int host, const std::string& path) const {
         return "http://" + Address(host % m_hosts) + ":" + std::to_string(m_port) + path;
     }
     int Hosts() const { return m_hosts; }
+    std::string OtherHostUrl(const std::string& path) const {
+        return "http://localhost:" + std::to_string(m_port) + path;
+    }
     int SecurePort() const { return m_securePort; }
     std::string SecureUrl(const std::string& path) const {
         return m_securePort == 0 ? std::string()
@@ -119,8 +144,20 @@ private:
     static std::string Address(int host) { return "127.0.0." + std::to_string(host + 1); }
 
     // A URL on the host the request was sent to.
-    static std::string SameHostUrl(const httplib::Request& request, const std::string& path) {
-        return "http://" + request.get_header_value("Host") + path;
+    static std::string SameHostUrl(const std::string& scheme, const httplib::Request& request,
+                                   const std::string& path) {
+        return scheme + "://" + request.get_header_value("Host") + path;
+    }
+
+    std::size_t FirstHostThreads() const {
+        return m_options.handlerThreads > 0 ? static_cast<std::size_t>(m_options.handlerThreads)
+                                            : HANDLER_THREADS;
+    }
+
+    // As a common web server does; the library's default closes a connection after its fifth
+    // request.
+    static void KeepConnections(httplib::Server& server) {
+        server.set_keep_alive_max_count(KEPT_ALIVE_REQUESTS);
     }
 
     // A page whose icon link is relative to the page's own folder.
@@ -128,6 +165,11 @@ private:
         m_authority = certificates.authority;
         m_secureServer = std::make_unique<httplib::SSLServer>(certificates.certificate.c_str(),
                                                               certificates.key.c_str());
+        m_secureServer->new_task_queue = [threads = FirstHostThreads()] {
+            return new httplib::ThreadPool(threads);
+        };
+        KeepConnections(*m_secureServer);
+        Route(*m_secureServer, "https");
         m_secureServer->Get("/secure/index.html", [this](const auto&, auto& response) {
             ++m_requests;
             response.set_content(Page("Secure", IconLink("icons/secure.ico")), "text/html");
@@ -157,12 +199,13 @@ private:
                    });
     }
 
-    void Route(httplib::Server& server) {
-        Serve(server, R"(/abs/(\w+)/index\.html)", [](const auto& request, auto& response) {
+    void Route(httplib::Server& server, const std::string& scheme) {
+        KeepConnections(server);
+        Serve(server, R"(/abs/(\w+)/index\.html)", [scheme](const auto& request, auto& response) {
             const std::string site = request.matches[1];
             response.set_content(
                 Page("Absolute " + site,
-                     IconLink(SameHostUrl(request, "/icons/abs-" + site + ".ico"))),
+                     IconLink(SameHostUrl(scheme, request, "/icons/abs-" + site + ".ico"))),
                 "text/html");
         });
         Serve(server, "/rel/index.html", [](const auto&, auto& response) {
@@ -193,6 +236,59 @@ private:
         });
         Serve(server, R"(/icons/([\w-]+)\.ico)", [](const auto& request, auto& response) {
             response.set_content(IconBytes(request.matches[1]), "image/x-icon");
+        });
+    }
+
+    // Pages that declare their icons as pages do today rather than by "shortcut icon".
+    void RouteDeclaredIcons(httplib::Server& server) {
+        // The icon lives on another host, which only the base names.
+        Serve(server, "/based/index.html", [this](const auto&, auto& response) {
+            response.set_content(Page("Based", "<base href=\"" + OtherHostUrl("/static/") +
+                                                   "\">\n" + Link("icon", "/favicon.ico")),
+                                 "text/html");
+        });
+        Serve(server, "/sized/index.html", [](const auto&, auto& response) {
+            std::string head;
+            for (const int pixels : {16, 192, 48, 32}) {
+                head += SizedLink("icon", "sized", pixels);
+            }
+            response.set_content(
+                Page("Sized", head + Link("icon", "/icons/logo.svg", " sizes=\"any\"")),
+                "text/html");
+        });
+        Serve(server, "/touch/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("Touch", SizedLink("apple-touch-icon", "touch", 57) +
+                                  SizedLink("apple-touch-icon-precomposed", "touch", 180) +
+                                  SizedLink("apple-touch-icon", "touch", 152)),
+                "text/html");
+        });
+        // The best fit is missing, the next one is there.
+        Serve(server, "/fallback/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("Fallback", Link("icon", "/gone/fallback-32.png", " sizes=\"32x32\"") +
+                                     SizedLink("icon", "fallback", 16)),
+                "text/html");
+        });
+        Serve(server, "/svg/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("SVG", Link("icon", "/icons/logo.svg", " type=\"image/svg+xml\"")),
+                "text/html");
+        });
+        Serve(server, "/icons/logo.svg", [](const auto&, auto& response) {
+            response.set_content(SvgBytes(), "image/svg+xml");
+        });
+        // Deep in a site whose only icon is at its root.
+        Serve(server, R"(/home/a/b/(\d+)/)", [](const auto&, auto& response) {
+            response.set_content(Page("Deep", ""), "text/html");
+        });
+        Serve(server, "/favicon.ico", [](const auto& request, auto& response) {
+            if (request.get_header_value("Host").starts_with("localhost")) {
+                response.set_content(IconBytes("root"), "image/x-icon");
+            } else {
+                response.status = 404;
+                response.set_content(Page("404 Not Found", ""), "text/html");
+            }
         });
     }
 
@@ -239,6 +335,10 @@ std::size_t DemoSite::RequestCount() const {
     return m_impl->RequestCount();
 }
 
+DemoSite::TlsHandshakes DemoSite::SecureHandshakes() const {
+    return m_impl->SecureHandshakes();
+}
+
 std::string DemoSite::IconBytes(const std::string& name) {
     // A 16x16 32-bit icon in one colour drawn from the name, so each site's icon differs.
     const auto colour = static_cast<std::uint32_t>(std::hash<std::string>{}(name)) | 0xFF000000u;
@@ -270,6 +370,16 @@ std::string DemoSite::IconBytes(const std::string& name) {
     }
     bytes.append(MASK, '\0');
     return bytes;
+}
+
+std::string DemoSite::OtherHostUrl(const std::string& path) const {
+    return m_impl->OtherHostUrl(path);
+}
+
+std::string DemoSite::SvgBytes() {
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 "
+           "16\">"
+           "<title>Demo</title><circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#3070c0\"/></svg>\n";
 }
 
 std::string DemoSite::GifBytes() {

@@ -3,6 +3,7 @@
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "res/string_table.h"
+#include "tarn/http/http_connection_scope.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/thread_runtime.h"
 
@@ -30,9 +31,6 @@ std::uint32_t ToMilliseconds(std::uint32_t seconds) {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(milliseconds, std::numeric_limits<std::uint32_t>::max()));
 }
-
-// How often one worker starts its browser again in a run after it has gone.
-constexpr int MAX_BROWSER_RESTARTS = 3;
 
 } // namespace
 
@@ -124,14 +122,22 @@ std::int32_t NFaviconExchange::Run() {
         *m_pSettings, m_bOutput, m_services, [this](const std::string& text) { TellUser(text); });
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_BEGIN, 0));
+    const std::uint32_t workerCount = std::min(m_pSettings->Connect, MAX_WORKERS);
+    BrowserLane lane({std::min(workerCount, BROWSER_PAGES), m_services.createBrowser,
+                      ToMilliseconds(m_pSettings->Timeout),
+                      [this](tarn::BrowserFailure failure) { ReportNoBrowser(failure); }},
+                     m_bStop);
+    m_pLane = &lane;
     {
         // A worker that cannot be started ends the run by an exception; leaving this scope still
-        // waits for every worker started before it.
+        // waits for every worker started before it, and then the lane for its pages.
         std::vector<std::jthread> workers;
-        for (std::uint32_t i = 0; i < m_pSettings->Connect && i < MAX_WORKERS; ++i) {
+        for (std::uint32_t i = 0; i < workerCount; ++i) {
             workers.emplace_back(WorkerThreadProc, this);
         }
     }
+    lane.Finish();
+    m_pLane = nullptr;
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
     return JOB_DONE;
 }
@@ -142,6 +148,8 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
         tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
         return;
     }
+    // The worker's pages and icons reuse its connections, as a browser's do.
+    const tarn::HttpConnectionScope connections;
     try {
         job->ProcessQueue();
     } catch (...) {
@@ -159,38 +167,6 @@ bool NFaviconExchange::TakeFavorite(std::string& path) {
     return true;
 }
 
-std::unique_ptr<IconBrowser> NFaviconExchange::OpenBrowser() {
-    std::unique_ptr<IconBrowser> browser = m_services.createBrowser();
-    if (!browser) {
-        ReportNoBrowser(tarn::BrowserFailure::Other);
-        return nullptr;
-    }
-    browser->AbortWhen(m_bStop);
-    if (!browser->Create(false)) {
-        ReportNoBrowser(browser->CreateFailure());
-        return nullptr;
-    }
-    return browser;
-}
-
-bool NFaviconExchange::BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
-                                  const std::string& iconUrl) {
-    if (!browser->Navigate(iconUrl)) {
-        // The browser has gone; a new page starts another one.
-        bool restarted = false;
-        if (restarts < MAX_BROWSER_RESTARTS) {
-            ++restarts;
-            restarted = browser->Create(false) && browser->Navigate(iconUrl);
-        }
-        if (!restarted) {
-            ReportNoBrowser(browser->CreateFailure());
-            browser.reset();
-            return true;
-        }
-    }
-    return browser->Wait(ToMilliseconds(m_pSettings->Timeout)) || !m_bStop;
-}
-
 void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
     if (m_bNoBrowserReported.exchange(true)) {
         return;
@@ -206,9 +182,6 @@ void NFaviconExchange::TellUser(const std::string& text) {
 }
 
 int NFaviconExchange::ProcessQueue() {
-    // Without a browser the icons are still obtained, stored and written back.
-    std::unique_ptr<IconBrowser> browser = OpenBrowser();
-    int restarts = 0;
     for (;;) {
         if (m_bStop) {
             return 1;
@@ -221,7 +194,8 @@ int NFaviconExchange::ProcessQueue() {
             return 1;
         }
         std::string iconUrl;
-        const int resolved = ResolveIconUrl(path, iconUrl);
+        std::vector<IconCandidate> fallbacks;
+        const int resolved = ResolveIconUrl(path, iconUrl, &fallbacks);
         // An aborted analysis finds nothing, which says nothing about the favorite.
         if (m_bStop) {
             return 1;
@@ -231,33 +205,12 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
-            if (*cached) {
-                m_pIconDisplay->Show(path, iconUrl);
-            }
-            ++(*cached ? m_nFound : m_nNotFound);
-            Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
-            continue;
-        }
-        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
-        const bool obtained = m_services.downloadFavicon(iconUrl, m_pIconDisplay->SaveFlag(),
-                                                         m_pIconDisplay->StoreFolder(), &m_bStop);
-        // An aborted download is no verdict on the icon: it is neither counted nor cached.
-        if (m_bStop) {
+        const std::optional<bool> obtained = ObtainIcon(path, iconUrl, fallbacks);
+        if (!obtained) {
+            // Aborted: the favorite in hand is dropped uncounted.
             return 1;
         }
-        if (obtained) {
-            m_pIconDisplay->Show(path, iconUrl);
-            if (browser && !BrowseIcon(browser, restarts, iconUrl)) {
-                // Aborted: the favorite in hand is dropped uncounted.
-                return 1;
-            }
-            ++m_nFound;
-        } else {
-            ++m_nNotFound;
-        }
-        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_END, obtained ? 1 : 0));
-        m_pCache->Insert(iconUrl, obtained);
+        ++(*obtained ? m_nFound : m_nNotFound);
         Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
     }
 }

@@ -93,7 +93,7 @@ std::vector<std::int32_t> FakeWorld::SaveFlags() const {
 JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
     services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,
-                                     const std::atomic<bool>*) {
+                                     const std::atomic<bool>*, std::vector<IconCandidate>*) {
         if (duringAnalysis) {
             duringAnalysis(pageUrl);
         }
@@ -132,8 +132,13 @@ std::function<std::unique_ptr<IconBrowser>()> FakeWorld::BrowserFactory() {
                 m_navigations.push_back(url);
             },
             [this](std::uint32_t limit) {
-                std::lock_guard lock(m_mutex);
-                m_waits.push_back(limit);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_waits.push_back(limit);
+                }
+                if (duringWait) {
+                    duringWait();
+                }
             });
     };
 }

@@ -32,7 +32,8 @@ FaviconSettings SettingsFor(const std::filesystem::path& favorites);
 // What the fake network and browser have seen; shared by every worker.
 class FakeWorld {
 public:
-    // The page analysis answers from this table; pages not in it have no icon URL.
+    // The page analysis answers from this table without fallbacks; pages not in it have no icon
+    // URL.
     struct Page {
         int result;
         std::string iconUrl;
@@ -45,6 +46,8 @@ public:
     // advances the clock or throws.
     std::function<void(const std::string& pageUrl)> duringAnalysis;
     std::function<void(const std::string& iconUrl)> duringDownload;
+    // Run inside each browser wait: a test holds a page there or stops the run.
+    std::function<void()> duringWait;
 
     int Downloads(const std::string& iconUrl) const;
     std::vector<std::string> Navigations() const;

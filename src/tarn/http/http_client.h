@@ -30,19 +30,30 @@ enum class HttpOutcome {
 // ends the transfer. The bytes are only valid during the call.
 using HttpBodyReceiver = std::function<bool(std::string_view bytes)>;
 
+// What the final response said of itself, after redirects.
+struct HttpResponseHead {
+    long status = 0;         // 0 when no response arrived
+    std::string contentType; // as sent, empty when absent
+};
+
 // What a caller may ask of an exchange besides its body.
 struct HttpExchangeControl {
     // Raised by any thread, it ends the exchange within a tenth of a second.
     const std::atomic<bool>* abort = nullptr;
     // Receives the URL the body came from, after redirects.
     std::string* finalUrl = nullptr;
+    // Filled before the first piece of the body is handed over, so that the receiver can judge
+    // the body by it, and again at the end.
+    HttpResponseHead* responseHead = nullptr;
 };
 
-// GET of an http or https URL over a connection of its own. TLS peers are verified against the
-// system's certificate authorities, or those of the file named by $SSL_CERT_FILE when it is set.
-// The status code is not examined: an error response hands over its body like any other.
-// Redirects are followed. An exception thrown by the receiver ends the transfer and is passed on
-// to the caller.
+// GET of an http or https URL over a connection of its own, or one the thread's
+// HttpConnectionScope keeps; HTTP/2 when a TLS peer offers it. When the receiver declines a piece
+// of an HTTP/1.1 body whose rest is small, the rest is read and dropped so that the kept
+// connection can carry the next request. TLS peers are verified against the system's certificate
+// authorities, or those of the file named by $SSL_CERT_FILE when it is set. The status code is
+// not examined: an error response hands over its body like any other. Redirects are followed. An
+// exception thrown by the receiver ends the transfer and is passed on to the caller.
 HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
                               const HttpExchangeControl& control = {});
 HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
