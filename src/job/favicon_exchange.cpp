@@ -130,7 +130,8 @@ std::int32_t NFaviconExchange::Run() {
         }
     }
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
-    return JOB_DONE;
+    // Workers leave quietly when stopped; a run cut short by the user must not say it completed.
+    return m_bStop ? JOB_STOPPED : JOB_DONE;
 }
 
 void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {

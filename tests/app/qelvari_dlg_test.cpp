@@ -243,10 +243,10 @@ private slots:
         QTest::newRow("stopped while collecting")
             << Ending::StoppedWhileCollecting
             << "^中止されました　取得数：0個、未検出0個、処理数0個$" << QStringList();
-        // The run itself ends normally once its workers have stopped.
+        // A run the user stopped is never reported as completed.
         QTest::newRow("stopped during the icons")
-            << Ending::StoppedDuringIcons << "^処理完了　取得数：[01]個、未検出[01]個、処理数1個$"
-            << QStringList();
+            << Ending::StoppedDuringIcons
+            << "^中止されました　取得数：[01]個、未検出[01]個、処理数1個$" << QStringList();
     }
 
     void endsWithTheResultAndTheCounts() {
