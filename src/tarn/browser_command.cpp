@@ -74,6 +74,11 @@ bool IsStartable(const std::string& executable) {
     return false;
 }
 
+bool BrowserMayRunAsThisUser() {
+    const char* allowed = std::getenv("QELVARI_BROWSER_AS_ROOT");
+    return ::geteuid() != 0 || (allowed != nullptr && std::string_view(allowed) == "1");
+}
+
 std::vector<std::string> BrowserCommandLine(const std::string& executable,
                                             const std::string& profileFolder) {
     std::vector<std::string> commandLine = {executable};
