@@ -2,11 +2,14 @@
 
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
+#include "job/write_back_failure_text.h"
 #include "res/string_table.h"
 #include "tarn/message_sink.h"
+#include "tarn/staging_folder.h"
 #include "tarn/thread_runtime.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -98,6 +101,9 @@ std::uint32_t NFaviconExchange::MasterThreadProc(NFaviconExchange* job) {
 }
 
 std::int32_t NFaviconExchange::Run() {
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    tarn::RemoveStagingLeftovers(started);
     if (m_bStop) {
         return JOB_STOPPED;
     }
@@ -193,7 +199,16 @@ void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
     if (m_bNoBrowserReported.exchange(true)) {
         return;
     }
-    const std::string text = BrowserMissingText(failure);
+    Tell(BrowserMissingText(failure));
+}
+
+void NFaviconExchange::ReportWriteBackFailure(const std::string& path, int error) {
+    if (!m_bWriteBackFailureReported.exchange(true)) {
+        Tell(WriteBackFailureText(path, error));
+    }
+}
+
+void NFaviconExchange::Tell(const std::string& text) {
     if (m_pSettings->CreateLog != 0 && m_pLog) {
         m_pLog->Note(text, m_services.now());
     }

@@ -61,6 +61,10 @@ private:
                     const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
     void ReportNoBrowser(tarn::BrowserFailure failure);
+    // Tells the user, the first time in the run, that a found icon URL could not be recorded.
+    void ReportWriteBackFailure(const std::string& path, int error);
+    // Shows the text and notes it in the log.
+    void Tell(const std::string& text);
     bool TakeFavorite(std::string& path);
 
     JobServices m_services;
@@ -71,4 +75,5 @@ private:
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;
     std::atomic<bool> m_bNoBrowserReported{false};
+    std::atomic<bool> m_bWriteBackFailureReported{false};
 };

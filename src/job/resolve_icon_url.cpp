@@ -3,6 +3,7 @@
 #include "net/find_favicon_url.h"
 #include "tarn/private_profile.h"
 
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::string_view SHORTCUT_SECTION = "InternetShortcut";
 // Values are read as into a buffer of this size, so a longer value is cut one byte short of it.
-constexpr std::size_t VALUE_BUFFER_SIZE = 8192;
+constexpr std::size_t VALUE_BUFFER_SIZE = ICON_URL_MAX_LENGTH + 1;
 
 std::string ReadShortcutValue(const std::string& path, std::string_view key) {
     return tarn::GetPrivateProfileString(SHORTCUT_SECTION, key, "", VALUE_BUFFER_SIZE, path);
@@ -48,9 +49,10 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
     if (analysis == ICON_URL_FOUND) {
         // Only a link the page itself names is recorded; both keys land together or the file
         // stays as it was.
-        if (m_pSettings->SaveFaviconURL != 0) {
-            tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
-                                            {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path);
+        if (m_pSettings->SaveFaviconURL != 0 &&
+            !tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
+                                             {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path)) {
+            ReportWriteBackFailure(path, errno);
         }
         return analysis;
     }

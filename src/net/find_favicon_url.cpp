@@ -27,7 +27,8 @@ int FindIconUrl(const std::string& pageUrl, std::string& iconUrl, const std::ato
         base = tarn::ResolveUrlReference(finalUrl, *links.base).value_or(finalUrl);
     }
     if (links.icon && !links.icon->empty()) {
-        if (std::optional<std::string> icon = tarn::ResolveUrlReference(base, *links.icon)) {
+        std::optional<std::string> icon = tarn::ResolveUrlReference(base, *links.icon);
+        if (icon && icon->size() <= ICON_URL_MAX_LENGTH) {
             iconUrl = std::move(*icon);
             return ICON_URL_FOUND;
         }
