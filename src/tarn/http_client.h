@@ -39,7 +39,8 @@ struct HttpExchangeControl {
 };
 
 // GET of an http or https URL over a connection of its own. TLS peers are verified against the
-// system's certificate authorities, or those of the file named by $SSL_CERT_FILE when it is set.
+// system's certificate authorities, or, when $SSL_CERT_FILE or $SSL_CERT_DIR is set, only against
+// those of the bundle file and the hashed folder they name.
 // The status code is not examined: an error response hands over its body like any other.
 // Redirects are followed. An exception thrown by the receiver ends the transfer and is passed on
 // to the caller.
