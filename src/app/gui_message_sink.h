@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/message_sink.h"
+#include "tarn/platform/message_sink.h"
 
 #include <QPointer>
 #include <QWidget>

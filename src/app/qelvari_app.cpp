@@ -2,7 +2,7 @@
 
 #include "app/gui_message_sink.h"
 #include "app/qelvari_dlg.h"
-#include "tarn/named_mutex.h"
+#include "tarn/platform/named_mutex.h"
 #include "tarn/ui/message_box.h"
 
 bool CQelvariApp::InitInstance() {

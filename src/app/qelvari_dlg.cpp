@@ -4,8 +4,8 @@
 #include "job/job_status_text.h"
 #include "res/main_dialog_template.h"
 #include "res/string_table.h"
-#include "settings/favicon_setting.h"
-#include "tarn/thread_exchange_data.h"
+#include "settings/dialog/favicon_setting.h"
+#include "tarn/thread/thread_exchange_data.h"
 #include "tarn/ui/message_box.h"
 
 #include <QCoreApplication>

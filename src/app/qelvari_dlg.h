@@ -3,7 +3,7 @@
 #include "job/favicon_exchange.h"
 #include "job/job_services.h"
 #include "settings/favicon_settings.h"
-#include "tarn/notification_target.h"
+#include "tarn/thread/notification_target.h"
 #include "tarn/ui/dialog.h"
 #include "tarn/ui/hyper_link.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/file_find.h"
+#include "tarn/search/file_find.h"
 
 #include <cstdint>
 #include <string>

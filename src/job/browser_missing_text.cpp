@@ -1,6 +1,6 @@
 #include "job/browser_missing_text.h"
 
-#include "tarn/browser_profile.h"
+#include "tarn/browser/browser_profile.h"
 
 std::string BrowserMissingText(tarn::BrowserFailure failure) {
     std::string reason;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/browser_failure.h"
+#include "tarn/browser/browser_failure.h"
 
 #include <string>
 

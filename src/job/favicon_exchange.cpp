@@ -4,9 +4,9 @@
 #include "job/favicon_messages.h"
 #include "job/write_back_failure_text.h"
 #include "res/string_table.h"
-#include "tarn/message_sink.h"
-#include "tarn/staging_folder.h"
-#include "tarn/thread_runtime.h"
+#include "tarn/platform/message_sink.h"
+#include "tarn/platform/staging_folder.h"
+#include "tarn/platform/thread_runtime.h"
 
 #include <algorithm>
 #include <ctime>

@@ -4,8 +4,8 @@
 #include "job/job_services.h"
 #include "job/run_log.h"
 #include "settings/favicon_settings.h"
-#include "tarn/file_find.h"
-#include "tarn/thread_exchange_data.h"
+#include "tarn/search/file_find.h"
+#include "tarn/thread/thread_exchange_data.h"
 
 #include <atomic>
 #include <cstdint>

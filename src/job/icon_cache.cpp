@@ -1,6 +1,6 @@
 #include "job/icon_cache.h"
 
-#include "tarn/multibyte_text.h"
+#include "tarn/text/multibyte_text.h"
 
 bool IconCache::UrlLess::operator()(const IconCacheEntry& a, const IconCacheEntry& b) const {
     return tarn::MultibyteLess()(a.url, b.url);

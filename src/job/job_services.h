@@ -1,7 +1,7 @@
 #pragma once
 
 #include "job/icon_browser.h"
-#include "tarn/file_find.h"
+#include "tarn/search/file_find.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "job/job_services.h"
 #include "net/download_favicon.h"
 #include "net/find_favicon_url.h"
-#include "tarn/internet_explorer.h"
-#include "tarn/module_path.h"
-#include "tarn/program_file.h"
+#include "tarn/browser/internet_explorer.h"
+#include "tarn/platform/module_path.h"
+#include "tarn/platform/program_file.h"
 
 namespace {
 

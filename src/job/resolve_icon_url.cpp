@@ -1,7 +1,7 @@
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "net/find_favicon_url.h"
-#include "tarn/private_profile.h"
+#include "tarn/profile/private_profile.h"
 
 #include <cerrno>
 #include <string_view>

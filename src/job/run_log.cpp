@@ -2,8 +2,8 @@
 
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
-#include "tarn/percent_escape.h"
-#include "tarn/regular_file.h"
+#include "tarn/platform/regular_file.h"
+#include "tarn/text/percent_escape.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "net/character_references.h"
 
-#include "tarn/code_page.h"
+#include "tarn/text/code_page.h"
 
 #include <charconv>
 #include <cstdint>

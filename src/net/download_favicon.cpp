@@ -1,9 +1,9 @@
 #include "net/download_favicon.h"
 
-#include "tarn/deny_write_file.h"
-#include "tarn/http_client.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/url_parts.h"
+#include "tarn/files/deny_write_file.h"
+#include "tarn/http/http_client.h"
+#include "tarn/text/multibyte_text.h"
+#include "tarn/http/url_parts.h"
 
 #include <algorithm>
 #include <string_view>

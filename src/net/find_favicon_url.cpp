@@ -2,8 +2,8 @@
 
 #include "net/icon_link.h"
 #include "net/page_head.h"
-#include "tarn/url_parts.h"
-#include "tarn/url_reference.h"
+#include "tarn/http/url_parts.h"
+#include "tarn/http/url_reference.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "net/html_start_tags.h"
 
 #include "net/character_references.h"
-#include "tarn/multibyte_text.h"
+#include "tarn/text/multibyte_text.h"
 
 namespace {
 

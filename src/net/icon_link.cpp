@@ -1,8 +1,8 @@
 #include "net/icon_link.h"
 
 #include "net/html_start_tags.h"
-#include "tarn/multibyte_text.h"
-#include "tarn/trim.h"
+#include "tarn/text/multibyte_text.h"
+#include "tarn/text/trim.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "net/page_head.h"
 
-#include "tarn/http_client.h"
-#include "tarn/multibyte_text.h"
+#include "tarn/http/http_client.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <string_view>
 

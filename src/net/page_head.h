@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/http_client.h"
+#include "tarn/http/http_client.h"
 
 #include <cstddef>
 #include <optional>

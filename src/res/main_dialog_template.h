@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/ui/dialog_template.h"
+#include "tarn/dialog/dialog_template.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "res/string_table.h"
 #include "settings/favicon_settings.h"
-#include "tarn/special_folder.h"
+#include "tarn/platform/special_folder.h"
 
 namespace {
 

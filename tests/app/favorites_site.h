@@ -3,9 +3,9 @@
 #include "job/job_services.h"
 #include "settings/favicon_settings.h"
 #include "support/gate.h"
-#include "support/local_http_server.h"
+#include "testkit/local_http_server.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <mutex>

@@ -6,12 +6,12 @@
 #include "res/main_dialog_template.h"
 #include "res/settings_dialog_template.h"
 #include "res/string_table.h"
-#include "settings/favicon_setting.h"
+#include "settings/dialog/favicon_setting.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
 #include "support/unprivileged_files.h"
-#include "tarn/thread_exchange_data.h"
-#include "tarn/thread_runtime.h"
+#include "tarn/platform/thread_runtime.h"
+#include "tarn/thread/thread_exchange_data.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -341,11 +341,10 @@ private slots:
     }
 
     void aFailedSaveIsShownAndASecondCloseCloses() {
-        const fs::path folder = m_site->SettingsFile().parent_path();
         const std::string fileBefore = test::ReadFile(m_site->SettingsFile());
         Open();
         ToggleInSettingsDialog(IDC_CREATE_LOG, true);
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(m_site->SettingsFile(), fs::perms::owner_read | fs::perms::group_read);
         test::UnprivilegedFiles unprivileged;
 
         Button(IDOK)->click();
@@ -357,7 +356,7 @@ private slots:
         QVERIFY2(text.find(m_site->SettingsFile().string()) != std::string::npos, text.c_str());
         const std::string reason = std::make_error_code(std::errc::permission_denied).message();
         QVERIFY2(text.find(reason) != std::string::npos, text.c_str());
-        // The changes are still there to be saved once the folder is writable again.
+        // The changes are still there to be saved once the file is writable again.
         QCOMPARE(m_dialog->GetSettings().CreateLog != 0, m_site->Settings().CreateLog == 0);
 
         Button(IDOK)->click();

@@ -2,7 +2,7 @@
 #include "res/string_table.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

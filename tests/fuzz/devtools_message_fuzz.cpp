@@ -1,7 +1,7 @@
 // Whatever the browser writes on its pipe, whole or cut short, is read as a message of the
 // expected shape or refused; the reader thread must never meet an exception.
 #include "fuzz/fuzz_check.h"
-#include "tarn/devtools_message.h"
+#include "tarn/browser/devtools/devtools_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = FuzzInput(data, size);

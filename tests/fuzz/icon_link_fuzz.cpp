@@ -2,8 +2,8 @@
 #include "fuzz/fuzz_check.h"
 #include "net/html_start_tags.h"
 #include "net/icon_link.h"
-#include "tarn/code_page.h"
-#include "tarn/multibyte_text.h"
+#include "tarn/text/code_page.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <string>
 

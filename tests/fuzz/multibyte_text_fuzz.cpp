@@ -1,6 +1,6 @@
 // The text helpers meet page text and file names in any encoding, valid or not.
 #include "fuzz/fuzz_check.h"
-#include "tarn/multibyte_text.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <string>
 

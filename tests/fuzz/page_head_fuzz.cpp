@@ -3,9 +3,9 @@
 #include "fuzz/fuzz_check.h"
 #include "net/icon_link.h"
 #include "net/page_head.h"
-#include "tarn/code_page.h"
-#include "tarn/http_client.h"
-#include "tarn/multibyte_text.h"
+#include "tarn/text/code_page.h"
+#include "tarn/http/http_client.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // An INI text edited by someone else: looking a key up, setting it and reading it back must
 // keep every other line byte for byte and give back the value that was set.
 #include "fuzz/fuzz_check.h"
-#include "tarn/profile_document.h"
-#include "tarn/trim.h"
+#include "tarn/profile/profile_document.h"
+#include "tarn/text/trim.h"
 
 #include <algorithm>
 #include <string>

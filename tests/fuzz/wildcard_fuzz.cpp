@@ -1,6 +1,6 @@
 // Patterns and names from the user's folders: the matcher must answer, and answer soundly.
 #include "fuzz/fuzz_check.h"
-#include "tarn/wildcard.h"
+#include "tarn/text/wildcard.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "job/favicon_messages.h"
 #include "job_harness.h"
-#include "support/local_http_server.h"
-#include "support/temp_dir.h"
+#include "testkit/local_http_server.h"
+#include "testkit/temp_dir.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "job_harness.h"
 #include "res/string_table.h"
 #include "support/recording_message_sink.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <atomic>
 #include <chrono>
@@ -175,7 +175,7 @@ TEST_F(JobTest, StopDuringADownloadDropsTheFavoriteInHandAndTakesNoMore) {
             }
         });
 
-    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
     EXPECT_EQ(outcome.notifications.back(), END);
     EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2], Status(STATUS_ICONS_END));
     EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 2u);
@@ -210,7 +210,7 @@ TEST_F(JobTest, StopDuringAnAnalysisDropsTheFavoriteInHand) {
             }
         });
 
-    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
     EXPECT_EQ(outcome.processed, 0);
     EXPECT_EQ(outcome.found + outcome.notFound, 0);
     EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 0u);

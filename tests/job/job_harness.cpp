@@ -1,7 +1,7 @@
 #include "job_harness.h"
 
 #include "job/favicon_messages.h"
-#include "tarn/notification_queue.h"
+#include "tarn/thread/notification_queue.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

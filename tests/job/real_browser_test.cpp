@@ -1,16 +1,16 @@
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
 #include "job_harness.h"
-#include "local_certificates.h"
-#include "process_stats.h"
 #include "support/gate.h"
 #include "support/held_browser_profiles.h"
-#include "support/local_http_server.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "tarn/browser_command.h"
-#include "tarn/browser_profile.h"
+#include "tarn/browser/browser_command.h"
+#include "tarn/browser/browser_profile.h"
+#include "testkit/local_certificates.h"
+#include "testkit/local_http_server.h"
+#include "testkit/process_stats.h"
+#include "testkit/temp_dir.h"
 
 #include <algorithm>
 #include <atomic>

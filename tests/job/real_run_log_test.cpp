@@ -1,8 +1,8 @@
 #include "job_harness.h"
-#include "support/local_http_server.h"
+#include "testkit/local_http_server.h"
 #include "support/recording_message_sink.h"
-#include "support/temp_dir.h"
-#include "tarn/private_profile.h"
+#include "testkit/temp_dir.h"
+#include "tarn/profile/private_profile.h"
 
 #include <gtest/gtest.h>
 #include <iostream>

@@ -4,7 +4,7 @@
 #include "support/planted_fifo.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <chrono>
 #include <ctime>

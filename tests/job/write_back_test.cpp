@@ -3,8 +3,8 @@
 #include "support/private_namespaces.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "tarn/private_profile.h"
+#include "tarn/profile/private_profile.h"
+#include "testkit/temp_dir.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "bare_port.h"
+#include "support/bare_port.h"
 #include "net/download_favicon.h"
-#include "short_http_timeouts.h"
-#include "support/local_http_server.h"
-#include "support/temp_dir.h"
-#include "tarn/http_client.h"
+#include "support/short_http_timeouts.h"
+#include "testkit/local_http_server.h"
+#include "testkit/temp_dir.h"
+#include "tarn/http/http_client.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "bare_port.h"
 #include "net/find_favicon_url.h"
 #include "net/page_head.h"
-#include "short_http_timeouts.h"
-#include "support/local_http_server.h"
-#include "tarn/code_page.h"
+#include "support/bare_port.h"
+#include "support/short_http_timeouts.h"
+#include "tarn/text/code_page.h"
+#include "testkit/local_http_server.h"
 
 #include <gtest/gtest.h>
 #include <string>

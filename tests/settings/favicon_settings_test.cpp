@@ -1,9 +1,9 @@
 #include "settings/favicon_settings.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
 #include "support/unprivileged_files.h"
-#include "tarn/code_page.h"
-#include "tarn/program_file.h"
+#include "tarn/platform/program_file.h"
+#include "tarn/text/code_page.h"
+#include "testkit/temp_dir.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -209,10 +209,9 @@ TEST(FaviconSettingsSave, AFailedSaveLeavesThePreviousFileIntact) {
 
 TEST(FaviconSettingsSave, ReportsWhyTheFileCouldNotBeWritten) {
     test::TempDir dir;
-    fs::create_directories(dir / "locked");
-    const fs::path file = dir / "locked/qelvari.ini";
+    const fs::path file = dir / "qelvari.ini";
     test::WriteFile(file, "[Favicon]\nConnect=8\n");
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     FaviconSettings settings = LoadFrom(file);
     settings.Connect = 2;
     test::UnprivilegedFiles unprivileged;

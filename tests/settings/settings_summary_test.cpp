@@ -1,6 +1,6 @@
 #include "settings/favicon_settings.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 

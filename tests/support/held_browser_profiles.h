@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/browser_profile.h"
+#include "tarn/browser/browser_profile.h"
 
 #include <vector>
 

@@ -7,12 +7,12 @@
 //
 //   qelvari-browser-benchmark [navigations [hosts]]
 
-#include "demo_site.h"
+#include "testkit/demo_site.h"
 #include "navigation_timing.h"
-#include "process_stats.h"
-#include "tarn/browser_command.h"
-#include "tarn/browser_lease.h"
-#include "tarn/internet_explorer.h"
+#include "testkit/process_stats.h"
+#include "tarn/browser/browser_command.h"
+#include "tarn/browser/devtools/browser_lease.h"
+#include "tarn/browser/internet_explorer.h"
 
 #include <algorithm>
 #include <atomic>

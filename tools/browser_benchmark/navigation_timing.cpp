@@ -1,6 +1,6 @@
 #include "navigation_timing.h"
 
-#include "tarn/internet_explorer.h"
+#include "tarn/browser/internet_explorer.h"
 
 #include <algorithm>
 #include <chrono>

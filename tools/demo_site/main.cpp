@@ -1,8 +1,8 @@
 // qelvari-demo-site: serves synthetic sites on 127.0.0.1 and writes a Favorites tree that points
 // at them, so that the icon collection can be tried without touching anyone's own favorites.
 
-#include "demo_favorites.h"
-#include "demo_site.h"
+#include "testkit/demo_favorites.h"
+#include "testkit/demo_site.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tarn/file_find.h"
+#include "tarn/search/file_find.h"
 
 #include <cstdio>
 #include <string>

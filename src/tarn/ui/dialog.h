@@ -2,7 +2,7 @@
 
 #include "tarn/ui/data_exchange.h"
 #include "tarn/ui/dialog_layout.h"
-#include "tarn/ui/dialog_template.h"
+#include "tarn/dialog/dialog_template.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "tarn/ui/hyper_link.h"
 
-#include "tarn/ui/desktop_entry.h"
+#include "tarn/profile/desktop_entry.h"
 #include "tarn/ui/message_box.h"
 #include "tarn/ui/url_opener.h"
 

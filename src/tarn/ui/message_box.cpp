@@ -1,6 +1,6 @@
 #include "tarn/ui/message_box.h"
 
-#include "tarn/module_path.h"
+#include "tarn/platform/module_path.h"
 
 #include <QApplication>
 #include <QMessageBox>

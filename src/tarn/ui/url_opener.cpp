@@ -1,6 +1,6 @@
 #include "tarn/ui/url_opener.h"
 
-#include "tarn/ui/desktop_entry.h"
+#include "tarn/profile/desktop_entry.h"
 
 #include <QCoreApplication>
 #include <QFile>

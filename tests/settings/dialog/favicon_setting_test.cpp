@@ -1,9 +1,9 @@
 #include "res/settings_dialog_template.h"
 #include "res/string_table.h"
-#include "settings/favicon_setting.h"
+#include "settings/dialog/favicon_setting.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 #include "tarn/ui/up_down.h"
 
 #include <QCheckBox>

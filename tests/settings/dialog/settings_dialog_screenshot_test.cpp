@@ -1,5 +1,5 @@
 #include "res/settings_dialog_template.h"
-#include "settings/favicon_setting.h"
+#include "settings/dialog/favicon_setting.h"
 
 #include <QCheckBox>
 #include <QDir>

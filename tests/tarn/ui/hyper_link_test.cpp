@@ -1,7 +1,7 @@
 #include "support/recording_message_boxes.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "tarn/ui/desktop_entry.h"
+#include "testkit/temp_dir.h"
+#include "tarn/profile/desktop_entry.h"
 #include "tarn/ui/hyper_link.h"
 
 #include <QLabel>

@@ -1,0 +1,266 @@
+#include "tarn/http/http_client.h"
+
+#include "tarn/http/url_parts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sys/socket.h>
+
+namespace tarn {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
+// How long the transfer waits on its sockets before it looks at the abort flag again.
+constexpr int ABORT_CHECK_MILLISECONDS = 100;
+
+std::mutex& TimeoutsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+HttpTimeouts& CurrentTimeouts() {
+    static HttpTimeouts timeouts;
+    return timeouts;
+}
+
+// The library's global set-up is not thread-safe, so it runs once, at the first request.
+class CurlGlobal {
+public:
+    CurlGlobal() : m_result(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+    ~CurlGlobal() {
+        if (m_result == CURLE_OK) {
+            curl_global_cleanup();
+        }
+    }
+    CurlGlobal(const CurlGlobal&) = delete;
+    CurlGlobal& operator=(const CurlGlobal&) = delete;
+
+    bool Succeeded() const { return m_result == CURLE_OK; }
+
+private:
+    CURLcode m_result;
+};
+
+bool InitCurlOnce() {
+    static const CurlGlobal global;
+    return global.Succeeded();
+}
+
+struct CurlEasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+struct CurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// Cuts the body into the units the receiver expects, holding at most one unit.
+class BodySplitter {
+public:
+    BodySplitter(std::size_t unitSize, bool endUnitAtLineFeed, const HttpBodyReceiver& receiver)
+        : m_unitSize(unitSize), m_endUnitAtLineFeed(endUnitAtLineFeed), m_receiver(receiver) {
+        m_unit.reserve(unitSize);
+    }
+
+    bool Feed(std::string_view bytes) {
+        while (!bytes.empty()) {
+            std::size_t take = std::min(m_unitSize - m_unit.size(), bytes.size());
+            bool unitEnds = m_unit.size() + take == m_unitSize;
+            if (m_endUnitAtLineFeed) {
+                const std::size_t lineFeed = bytes.substr(0, take).find('\n');
+                if (lineFeed != std::string_view::npos) {
+                    take = lineFeed + 1;
+                    unitEnds = true;
+                }
+            }
+            m_unit.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (unitEnds && !HandOver()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Finish() { return m_unit.empty() || HandOver(); }
+
+    bool Stopped() const { return m_stopped; }
+
+private:
+    bool HandOver() {
+        m_stopped = !m_receiver(m_unit);
+        m_unit.clear();
+        return !m_stopped;
+    }
+
+    std::size_t m_unitSize;
+    bool m_endUnitAtLineFeed;
+    const HttpBodyReceiver& m_receiver;
+    std::string m_unit;
+    bool m_stopped = false;
+};
+
+struct Transfer {
+    BodySplitter& splitter;
+    std::exception_ptr error;
+};
+
+// An exception must not unwind through the C library; it is kept and rethrown after it.
+std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    try {
+        return transfer.splitter.Feed({data, size * count}) ? size * count : 0;
+    } catch (...) {
+        transfer.error = std::current_exception();
+        return 0;
+    }
+}
+
+// The library opens its sockets without close-on-exec; a browser started meanwhile by another
+// worker must not inherit a connection.
+curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+const char* NonEmptyEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The variables OpenSSL itself reads name the authorities to trust in place of the system's:
+// the bundle file and the hashed folder. The library's own default of each would otherwise stay
+// in force beside them.
+bool TrustAuthoritiesFromEnvironment(CURL* curl) {
+    const char* caFile = NonEmptyEnvironment("SSL_CERT_FILE");
+    const char* caFolder = NonEmptyEnvironment("SSL_CERT_DIR");
+    if (caFile == nullptr && caFolder == nullptr) {
+        return true;
+    }
+    return curl_easy_setopt(curl, CURLOPT_CAINFO, caFile) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CAPATH, caFolder) == CURLE_OK;
+}
+
+bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
+    const HttpTimeouts timeouts = GetHttpTimeouts();
+    const std::string userAgent(HTTP_USER_AGENT);
+    const CURLcode results[] = {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()),
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS),
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L),
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(timeouts.connect.count())),
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_BYTES_PER_SECOND),
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count())),
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count())),
+        // Signals would be raised on whichever worker thread happens to run.
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+        // An aborted exchange must not wait for a name server that never answers: the resolver
+        // thread is left to finish on its own.
+        curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L),
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+    };
+    return TrustAuthoritiesFromEnvironment(curl) &&
+           std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
+}
+
+// Runs the transfer in steps, so that an abort request is seen between them even while the
+// peer is silent.
+CURLcode Perform(CURL* curl, const std::atomic<bool>* abort) {
+    const std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running > 0 && !(abort != nullptr && abort->load());) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
+                                                                        : CURLE_FAILED_INIT;
+        } else if (curl_multi_poll(multi.get(), nullptr, 0, ABORT_CHECK_MILLISECONDS, nullptr) !=
+                   CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
+
+void StoreFinalUrl(CURL* curl, std::string* finalUrl) {
+    const char* url = nullptr;
+    if (finalUrl != nullptr && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK &&
+        url != nullptr) {
+        *finalUrl = url;
+    }
+}
+
+HttpOutcome Get(const std::string& url, BodySplitter& splitter,
+                const HttpExchangeControl& control) {
+    const std::optional<UrlParts> parts = ParseUrl(url);
+    if (!parts || !InitCurlOnce()) {
+        return HttpOutcome::Failed;
+    }
+    Transfer transfer{splitter, nullptr};
+    CURLcode result = CURLE_FAILED_INIT;
+    {
+        const std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+        if (curl && Configure(curl.get(), parts->url, transfer)) {
+            result = Perform(curl.get(), control.abort);
+            StoreFinalUrl(curl.get(), control.finalUrl);
+        }
+    }
+    if (transfer.error) {
+        std::rethrow_exception(transfer.error);
+    }
+    if (splitter.Stopped()) {
+        return HttpOutcome::Stopped;
+    }
+    if (result != CURLE_OK) {
+        return HttpOutcome::Failed;
+    }
+    return splitter.Finish() ? HttpOutcome::Completed : HttpOutcome::Stopped;
+}
+
+} // namespace
+
+HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
+                              const HttpExchangeControl& control) {
+    BodySplitter splitter(HTTP_TEXT_PIECE_MAX, true, onPiece);
+    return Get(url, splitter, control);
+}
+
+HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
+                          const HttpExchangeControl& control) {
+    BodySplitter splitter(HTTP_BLOCK_SIZE, false, onBlock);
+    return Get(url, splitter, control);
+}
+
+HttpTimeouts GetHttpTimeouts() {
+    std::lock_guard lock(TimeoutsMutex());
+    return CurrentTimeouts();
+}
+
+void SetHttpTimeoutsForTesting(const HttpTimeouts& timeouts) {
+    std::lock_guard lock(TimeoutsMutex());
+    CurrentTimeouts() = timeouts;
+}
+
+} // namespace tarn
