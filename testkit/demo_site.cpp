@@ -1,8 +1,8 @@
 #include "testkit/demo_site.h"
 
+#include "tarn/platform/unique_fd.h"
 #include "testkit/local_certificates.h"
 #include "testkit/loopback_socket.h"
-#include "tarn/platform/unique_fd.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,7 +8,8 @@
 namespace test {
 
 LoopbackSocket BindLoopback(int backlog, int extraFlags) {
-    LoopbackSocket bound{tarn::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | extraFlags, 0))};
+    LoopbackSocket bound{
+        tarn::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | extraFlags, 0))};
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -1,7 +1,7 @@
 #include "testkit/run_child.h"
 
-#include "testkit/process_stats.h"
 #include "tarn/platform/unique_fd.h"
+#include "testkit/process_stats.h"
 
 #include <cstdlib>
 #include <fcntl.h>

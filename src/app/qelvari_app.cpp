@@ -7,15 +7,8 @@
 
 bool CQelvariApp::InitInstance() {
     tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
-    switch (guard.TryLock()) {
-    case tarn::NamedMutex::LockResult::Taken:
-        break;
-    case tarn::NamedMutex::LockResult::HeldElsewhere:
-        tarn::ShowMessageBox(nullptr, SECOND_INSTANCE_REFUSED, tarn::MessageIcon::None);
-        return false;
-    case tarn::NamedMutex::LockResult::Unavailable:
-        tarn::ShowMessageBox(nullptr, LockUnavailableText(guard.Path().string(), guard.Problem()),
-                             tarn::MessageIcon::None);
+    if (const auto refusal = TakeSingleInstanceGuard(guard)) {
+        tarn::ShowMessageBox(nullptr, refusal->text, tarn::MessageIcon::None);
         return false;
     }
     // Before the window, so that it outlives every job the window starts.

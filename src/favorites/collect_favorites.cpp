@@ -1,10 +1,10 @@
 #include "favorites/collect_favorites.h"
 
 #include "res/string_table.h"
-#include "tarn/search/find_path_set.h"
 #include "tarn/platform/message_sink.h"
-#include "tarn/text/multibyte_text.h"
 #include "tarn/platform/special_folder.h"
+#include "tarn/search/find_path_set.h"
+#include "tarn/text/multibyte_text.h"
 
 namespace {
 

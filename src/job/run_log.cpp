@@ -3,6 +3,7 @@
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
 #include "tarn/platform/regular_file.h"
+#include "tarn/platform/write_all.h"
 #include "tarn/text/percent_escape.h"
 
 #include <atomic>
@@ -151,14 +152,8 @@ void RunLog::Note(std::string_view text, std::time_t now) {
 }
 
 void RunLog::Write(std::string_view text) {
-    while (m_fd && !text.empty()) {
-        const ssize_t written = ::write(m_fd.Get(), text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+    if (m_fd) {
+        // A log that cannot be written does not stop the run.
+        [[maybe_unused]] const bool written = tarn::WriteAll(m_fd.Get(), text);
     }
 }

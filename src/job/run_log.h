@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/favicon_settings.h"
-#include "tarn/thread/notification_target.h"
 #include "tarn/platform/unique_fd.h"
+#include "tarn/thread/notification_target.h"
 
 #include <ctime>
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include "tarn/files/deny_write_file.h"
 #include "tarn/http/http_client.h"
-#include "tarn/text/multibyte_text.h"
 #include "tarn/http/url_parts.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <algorithm>
 #include <string_view>

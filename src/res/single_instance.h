@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tarn/platform/named_mutex.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,7 +12,13 @@ inline constexpr std::string_view SINGLE_INSTANCE_MUTEX = "Qelvari:二重起動�
 inline constexpr std::string_view SECOND_INSTANCE_REFUSED = "二重起動はできません";
 
 // When the guard's lock file cannot be used at all, which is no sign of a second instance.
-inline std::string LockUnavailableText(std::string_view lockFile, std::string_view reason) {
-    return "二重起動を確かめるためのロックファイルを使用できないため、終了します。\n" +
-           std::string(lockFile) + "\n" + std::string(reason);
-}
+std::string LockUnavailableText(std::string_view lockFile, std::string_view reason);
+
+// Why this instance may not run: another one holds the guard, or the guard cannot be used.
+struct InstanceRefusal {
+    bool heldElsewhere = false;
+    std::string text;
+};
+
+// Takes the guard for this instance; nullopt when taken, else what to tell the user.
+std::optional<InstanceRefusal> TakeSingleInstanceGuard(tarn::NamedMutex& guard);

@@ -5,13 +5,13 @@
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "job/job_status_text.h"
-#include "runner/progress_view.h"
 #include "res/single_instance.h"
+#include "runner/progress_view.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/module_path.h"
 #include "tarn/platform/named_mutex.h"
-#include "tarn/thread/notification_queue.h"
 #include "tarn/platform/program_file.h"
+#include "tarn/thread/notification_queue.h"
 
 #include <atomic>
 #include <cstdio>
@@ -175,15 +175,9 @@ int main(int argc, char** argv) {
     // The window program's files, whichever of the two programs runs.
     const std::filesystem::path folder = std::filesystem::path(tarn::GetModulePath()).parent_path();
     tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
-    switch (guard.TryLock()) {
-    case tarn::NamedMutex::LockResult::Taken:
-        break;
-    case tarn::NamedMutex::LockResult::HeldElsewhere:
-        std::cerr << SECOND_INSTANCE_REFUSED << "\n";
-        return EXIT_ALREADY_RUNNING;
-    case tarn::NamedMutex::LockResult::Unavailable:
-        std::cerr << LockUnavailableText(guard.Path().string(), guard.Problem()) << "\n";
-        return EXIT_NO_LOCK;
+    if (const auto refusal = TakeSingleInstanceGuard(guard)) {
+        std::cerr << refusal->text << "\n";
+        return refusal->heldElsewhere ? EXIT_ALREADY_RUNNING : EXIT_NO_LOCK;
     }
     FaviconSettings settings;
     settings.Load(arguments->settingsFile.value_or(

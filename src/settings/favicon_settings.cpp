@@ -1,9 +1,9 @@
 #include "settings/favicon_settings.h"
 
 #include "tarn/platform/module_path.h"
-#include "tarn/profile/private_profile.h"
 #include "tarn/platform/program_file.h"
 #include "tarn/platform/special_folder.h"
+#include "tarn/profile/private_profile.h"
 
 #include <algorithm>
 #include <array>

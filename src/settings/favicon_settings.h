@@ -41,8 +41,8 @@ struct FaviconSettings {
     void Load(const std::filesystem::path& file);
 
     // Writes all eleven keys; a failed write leaves the old file whole and returns the reason.
-    std::error_code Save() const { return Save(DefaultFile()); }
-    std::error_code Save(const std::filesystem::path& file) const;
+    [[nodiscard]] std::error_code Save() const { return Save(DefaultFile()); }
+    [[nodiscard]] std::error_code Save(const std::filesystem::path& file) const;
 
     // The current user's Favorites folder; false, with path unchanged, when there is none.
     static bool GetDefaultFavoritesFolder(std::string& path);

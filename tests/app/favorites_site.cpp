@@ -3,6 +3,7 @@
 #include "job/icon_browser.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace test {
 
@@ -66,7 +67,9 @@ FavoritesSite::FavoritesSite()
     WriteShortcut(Favorites() / "ニュース.url", m_server.Url("/news.html"));
     WriteShortcut(Favorites() / "趣味" / "ブログ.url", m_server.Url("/blog/"));
     WriteShortcut(Favorites() / "お店.url", m_server.Url("/shop/"));
-    Settings().Save(m_settingsFile);
+    if (const std::error_code saved = Settings().Save(m_settingsFile)) {
+        throw std::runtime_error("cannot save the settings: " + saved.message());
+    }
 }
 
 FavoritesSite::~FavoritesSite() {

@@ -3,8 +3,8 @@
 #include "job/job_services.h"
 #include "settings/favicon_settings.h"
 #include "support/gate.h"
-#include "testkit/local_http_server.h"
 #include "support/scoped_env.h"
+#include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
 
 #include <filesystem>

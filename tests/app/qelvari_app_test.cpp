@@ -3,8 +3,8 @@
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "tarn/platform/named_mutex.h"
+#include "testkit/temp_dir.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "fuzz/fuzz_check.h"
 #include "net/icon_link.h"
 #include "net/page_head.h"
-#include "tarn/text/code_page.h"
 #include "tarn/http/http_client.h"
+#include "tarn/text/code_page.h"
 #include "tarn/text/multibyte_text.h"
 
 #include <string>

@@ -2,9 +2,9 @@
 // name in the output folder: it must stay an http(s) URL and the name must stay in the folder.
 #include "fuzz/fuzz_check.h"
 #include "net/download_favicon.h"
-#include "tarn/text/multibyte_text.h"
 #include "tarn/http/url_parts.h"
 #include "tarn/http/url_reference.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "job/favicon_messages.h"
 #include "job_harness.h"
+#include "support/scoped_env.h"
+#include "tarn/profile/private_profile.h"
 #include "testkit/local_certificates.h"
 #include "testkit/local_http_server.h"
-#include "support/scoped_env.h"
 #include "testkit/temp_dir.h"
-#include "tarn/profile/private_profile.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "job/favicon_exchange.h"
-#include "testkit/temp_dir.h"
-#include "tarn/thread/notification_target.h"
 #include "tarn/platform/thread_runtime.h"
+#include "tarn/thread/notification_target.h"
+#include "testkit/temp_dir.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "job_harness.h"
-#include "testkit/local_http_server.h"
 #include "support/recording_message_sink.h"
-#include "testkit/temp_dir.h"
 #include "tarn/profile/private_profile.h"
+#include "testkit/local_http_server.h"
+#include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <iostream>

@@ -1,9 +1,9 @@
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "job_harness.h"
-#include "testkit/temp_dir.h"
-#include "tarn/thread/notification_queue.h"
 #include "tarn/profile/private_profile.h"
+#include "tarn/thread/notification_queue.h"
+#include "testkit/temp_dir.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

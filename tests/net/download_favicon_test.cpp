@@ -1,9 +1,9 @@
-#include "support/bare_port.h"
 #include "net/download_favicon.h"
+#include "support/bare_port.h"
 #include "support/short_http_timeouts.h"
+#include "tarn/http/http_client.h"
 #include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
-#include "tarn/http/http_client.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,9 +1,9 @@
+#include "job/job_status_text.h"
+#include "tarn/profile/private_profile.h"
 #include "testkit/demo_favorites.h"
 #include "testkit/demo_site.h"
-#include "job/job_status_text.h"
 #include "testkit/run_child.h"
 #include "testkit/temp_dir.h"
-#include "tarn/profile/private_profile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -36,7 +36,7 @@ TEST(FaviconSettingsLoad, KeepsFlagValuesAndSavesThemAsOne) {
     const FaviconSettings settings = LoadFrom(file);
     EXPECT_EQ(settings.DefaultFolder, 2);
     EXPECT_EQ(settings.CreateLog, -3);
-    settings.Save(file);
+    ASSERT_FALSE(settings.Save(file));
     const std::string text = test::ReadFile(file);
     EXPECT_NE(text.find("DefaultFolder=1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("CreateLog=1\n"), std::string::npos) << text;
@@ -131,7 +131,7 @@ TEST(FaviconSettingsSave, WritesAllKeysInOrderIntoANewFile) {
     const fs::path file = dir / "qelvari.ini";
     FaviconSettings settings = LoadFrom(file);
     settings.UserFolder = "/home/u/リンク/";
-    settings.Save(file);
+    ASSERT_FALSE(settings.Save(file));
     EXPECT_EQ(test::ReadFile(file), "[Favicon]\n"
                                     "DefaultFolder=1\n"
                                     "UseUserFolder=0\n"
@@ -163,7 +163,7 @@ TEST(FaviconSettingsSave, KeepsUnrelatedSectionsAndKeysByteForByte) {
     FaviconSettings settings = LoadFrom(file);
     EXPECT_EQ(settings.Connect, 8u);
     settings.Timeout = 30;
-    settings.Save(file);
+    ASSERT_FALSE(settings.Save(file));
     EXPECT_EQ(test::ReadFile(file), "; my notes\r\n"
                                     "[Window]\r\n"
                                     "X = 10\r\n"
@@ -200,7 +200,7 @@ TEST(FaviconSettingsSave, AFailedSaveLeavesThePreviousFileIntact) {
     limit.rlim_cur = 64; // the write fails part-way, as on a full disk
     auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    settings.Save(file);
+    EXPECT_TRUE(settings.Save(file)); // the error that stopped it
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 

@@ -4,11 +4,11 @@
 // time of one navigation measured in the same run), the program's own peak memory and CPU time,
 // and the peak memory of the browser tree.
 
+#include "navigation_timing.h"
+#include "tarn/platform/module_path.h"
 #include "testkit/demo_favorites.h"
 #include "testkit/demo_site.h"
-#include "navigation_timing.h"
 #include "testkit/run_child.h"
-#include "tarn/platform/module_path.h"
 
 #include <charconv>
 #include <cstdio>

@@ -7,12 +7,12 @@
 //
 //   qelvari-browser-benchmark [navigations [hosts]]
 
-#include "testkit/demo_site.h"
 #include "navigation_timing.h"
-#include "testkit/process_stats.h"
 #include "tarn/browser/browser_command.h"
 #include "tarn/browser/devtools/browser_lease.h"
 #include "tarn/browser/internet_explorer.h"
+#include "testkit/demo_site.h"
+#include "testkit/process_stats.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,7 +87,8 @@ void MeasureStart() {
     for (int run = 0; run < STARTS; ++run) {
         auto start = Clock::now();
         {
-            const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
+            tarn::BrowserFailure failure = tarn::BrowserFailure::None;
+            const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire(failure);
             if (!lease) {
                 throw std::runtime_error("the browser does not start");
             }

@@ -6,9 +6,9 @@
 #include "net/find_favicon_url.h"
 #include "net/icon_link.h"
 #include "net/page_head.h"
+#include "tarn/text/code_page.h"
 #include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
-#include "tarn/text/code_page.h"
 
 #include <algorithm>
 #include <chrono>

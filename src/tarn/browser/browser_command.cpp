@@ -1,6 +1,10 @@
 #include "tarn/browser/browser_command.h"
 
+#include "tarn/text/split_tokens.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -62,16 +66,11 @@ bool IsStartable(const std::string& executable) {
                !std::filesystem::is_directory(executable, error);
     }
     const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string_view folder = folders.substr(0, colon);
-        if (!folder.empty() && IsStartable(std::string(folder) + "/" + executable)) {
-            return true;
-        }
-        folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
-    }
-    return false;
+    std::deque<std::string> folders;
+    SplitTokens(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ":", folders);
+    return std::ranges::any_of(folders, [&executable](const std::string& folder) {
+        return IsStartable(folder + "/" + executable);
+    });
 }
 
 bool BrowserMayRunAsThisUser() {

@@ -1,12 +1,11 @@
 #include "tarn/browser/browser_profile.h"
 
+#include "tarn/platform/file_lock.h"
 #include "tarn/platform/xdg_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,7 +24,7 @@ std::string SlotFolder(int slot) {
 } // namespace
 
 std::string BrowserProfileFolder() {
-    return XdgBaseFolder("XDG_CACHE_HOME", ".cache") + "/qelvari/browser";
+    return ProgramXdgFolder("XDG_CACHE_HOME", ".cache") + "/browser";
 }
 
 std::optional<BrowserProfile> BrowserProfile::Claim(BrowserFailure& failure) {
@@ -37,18 +36,13 @@ std::optional<BrowserProfile> BrowserProfile::Claim(BrowserFailure& failure) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, error);
         // The lock lies beside the folder, where the browser never looks.
-        UniqueFd lock(error ? -1
-                            : ::open((folder + ".lock").c_str(),
-                                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!lock) {
-            failure = BrowserFailure::ProfileUnusable;
-            return std::nullopt;
-        }
-        if (::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) {
+        UniqueFd lock = error ? UniqueFd() : OpenLockFile(folder + ".lock");
+        const FileLock taken = lock ? TryLockExclusive(lock.Get()) : FileLock::Failed;
+        if (taken == FileLock::Taken) {
             failure = BrowserFailure::None;
             return BrowserProfile(folder, std::move(lock));
         }
-        if (errno != EWOULDBLOCK) {
+        if (taken == FileLock::Failed) {
             failure = BrowserFailure::ProfileUnusable;
             return std::nullopt;
         }

@@ -27,7 +27,7 @@ public:
 
     // Releases the page held and opens a new one; false when no browser can be found or started
     // or the page cannot be opened. The browser is headless, so visible changes nothing.
-    bool Create(bool visible);
+    [[nodiscard]] bool Create(bool visible);
 
     // Why the last Create failed.
     BrowserFailure CreateFailure() const { return m_createFailure; }
@@ -37,7 +37,7 @@ public:
     void AbortWhen(const std::atomic<bool>& flag) { m_abort = &flag; }
 
     // Starts loading the URL and returns at once; true when the browser accepted it.
-    bool Navigate(const std::string& url);
+    [[nodiscard]] bool Navigate(const std::string& url);
 
     // Polls every 100 ms until the page is complete (true) or more than the limit has passed or
     // the abort flag is raised (the loading is stopped; false). A limit of 0 waits without end,

@@ -3,6 +3,7 @@
 #include "tarn/platform/regular_file.h"
 #include "tarn/platform/staging_folder.h"
 #include "tarn/platform/unique_fd.h"
+#include "tarn/platform/write_all.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,20 +28,6 @@ public:
 private:
     int m_errno;
 };
-
-bool WriteAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Short, so that it fits beside a name as long as the file system allows.
 std::string TemporaryName() {
@@ -81,16 +68,9 @@ bool RewriteInPlace(const std::filesystem::path& file, std::string_view contents
         !(errno == EOPNOTSUPP && size <= status.st_size)) {
         return false;
     }
-    while (!contents.empty()) {
-        const auto offset = static_cast<off_t>(size - static_cast<off_t>(contents.size()));
-        const ssize_t written = ::pwrite(fd.Get(), contents.data(), contents.size(), offset);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
+    // Freshly opened, the descriptor writes from the first byte.
+    if (!WriteAll(fd.Get(), contents)) {
+        return false;
     }
     return ::ftruncate(fd.Get(), size) == 0 && ::fsync(fd.Get()) == 0;
 }

@@ -13,6 +13,7 @@ namespace tarn {
 // this process may not write, is rewritten in place, its new size reserved first so that a full
 // disk leaves it untouched. A file without write permission for this process is left alone.
 // False, with the old file untouched and errno telling why, on any failure.
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents);
+[[nodiscard]] bool ReplaceFileAtomically(const std::filesystem::path& file,
+                                         std::string_view contents);
 
 } // namespace tarn

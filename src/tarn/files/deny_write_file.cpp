@@ -1,13 +1,14 @@
 #include "tarn/files/deny_write_file.h"
 
+#include "tarn/platform/file_lock.h"
 #include "tarn/platform/regular_file.h"
+#include "tarn/platform/write_all.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ bool DenyWriteFile::Create(const std::string& path) {
     // A part left by a writer that was killed is taken over and emptied.
     UniqueFd fd =
         OpenRegularFile(folderFd.Get(), partName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0666);
-    if (!fd || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+    if (!fd || TryLockExclusive(fd.Get()) != FileLock::Taken ||
         !StillNamed(folderFd.Get(), partName, fd.Get()) || ::ftruncate(fd.Get(), 0) != 0) {
         return false;
     }
@@ -64,17 +65,7 @@ bool DenyWriteFile::Create(const std::string& path) {
 }
 
 bool DenyWriteFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(m_fd.Get(), bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return WriteAll(m_fd.Get(), bytes);
 }
 
 bool DenyWriteFile::Commit() {

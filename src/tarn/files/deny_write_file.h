@@ -21,14 +21,14 @@ public:
 
     // Starts writing the file. False when its folder cannot be written or another writer holds
     // the name; the existing file is left as it was either way.
-    bool Create(const std::string& path);
+    [[nodiscard]] bool Create(const std::string& path);
 
     // Writes all the bytes; false on any write error.
-    bool Write(std::string_view bytes);
+    [[nodiscard]] bool Write(std::string_view bytes);
 
     // Puts the written bytes in place of the final name, replacing a file or a symbolic link
     // there, never following it.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
     bool IsOpen() const { return static_cast<bool>(m_fd); }
 

@@ -1,11 +1,12 @@
 #include "tarn/platform/named_mutex.h"
 
+#include "tarn/platform/file_lock.h"
+#include "tarn/platform/xdg_folder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ std::string FolderProblem(const std::filesystem::path& folder) {
 std::filesystem::path PrivateFolder() {
     const std::string_view temporary = Environment("TMPDIR");
     return std::filesystem::path(temporary.empty() ? "/tmp" : temporary) /
-           ("qelvari-" + std::to_string(::geteuid()));
+           (std::string(PROGRAM_FOLDER_NAME) + "-" + std::to_string(::geteuid()));
 }
 
 } // namespace
@@ -85,7 +86,7 @@ NamedMutex::LockResult NamedMutex::TryLock() {
         m_problem = folder.string() + ": " + m_problem;
         return LockResult::Unavailable;
     }
-    UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    UniqueFd fd = OpenLockFile(m_path);
     if (!fd) {
         m_problem = std::strerror(errno);
         return LockResult::Unavailable;
@@ -95,10 +96,12 @@ NamedMutex::LockResult NamedMutex::TryLock() {
         m_problem = std::string(OWNED_BY_ANOTHER_USER);
         return LockResult::Unavailable;
     }
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return LockResult::HeldElsewhere;
-        }
+    switch (TryLockExclusive(fd.Get())) {
+    case FileLock::Taken:
+        break;
+    case FileLock::HeldElsewhere:
+        return LockResult::HeldElsewhere;
+    case FileLock::Failed:
         m_problem = std::strerror(errno);
         return LockResult::Unavailable;
     }

@@ -24,7 +24,7 @@ public:
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     // Takes the mutex without waiting.
-    LockResult TryLock();
+    [[nodiscard]] LockResult TryLock();
     void Unlock();
 
     const std::filesystem::path& Path() const { return m_path; }

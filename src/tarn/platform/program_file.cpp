@@ -18,8 +18,9 @@ bool IsWritableFolder(const std::filesystem::path& folder) {
 // Root may write /usr/bin, yet an installed program's files are the user's, not the system's.
 bool IsInstalled(const std::filesystem::path& programFolder) {
     std::error_code error;
-    return std::filesystem::exists(
-        programFolder / ".." / "share" / "applications" / "qelvari.desktop", error);
+    return std::filesystem::exists(programFolder / ".." / "share" / "applications" /
+                                       (std::string(PROGRAM_FOLDER_NAME) + ".desktop"),
+                                   error);
 }
 
 } // namespace
@@ -31,11 +32,9 @@ std::filesystem::path LocateProgramFile(const std::filesystem::path& besideProgr
     if (!IsInstalled(programFolder) && IsWritableFolder(programFolder)) {
         return besideProgram;
     }
-    const std::filesystem::path folder =
-        std::filesystem::path(kind == UserFileKind::Config
-                                  ? XdgBaseFolder("XDG_CONFIG_HOME", ".config")
-                                  : XdgBaseFolder("XDG_STATE_HOME", ".local/state")) /
-        "qelvari";
+    const std::filesystem::path folder = kind == UserFileKind::Config
+                                             ? ProgramXdgFolder("XDG_CONFIG_HOME", ".config")
+                                             : ProgramXdgFolder("XDG_STATE_HOME", ".local/state");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder / besideProgram.filename();

@@ -1,6 +1,10 @@
 #include "tarn/platform/special_folder.h"
 
+#include "tarn/platform/xdg_folder.h"
+#include "tarn/text/split_tokens.h"
+
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -16,16 +20,11 @@ bool IsDirectory(const std::string& path) {
 
 bool FindFavoritesInDataDirs(std::string& path) {
     const char* variable = std::getenv("XDG_DATA_DIRS");
-    std::string_view dirs =
-        variable != nullptr && *variable != '\0' ? variable : "/usr/local/share:/usr/share";
-    while (!dirs.empty()) {
-        const std::size_t colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-        if (dir.empty()) {
-            continue;
-        }
-        std::string candidate = std::string(dir) + "/Favorites";
+    std::deque<std::string> dirs;
+    SplitTokens(variable != nullptr && *variable != '\0' ? variable : "/usr/local/share:/usr/share",
+                ":", dirs);
+    for (const std::string& dir : dirs) {
+        std::string candidate = dir + "/Favorites";
         if (IsDirectory(candidate)) {
             path = std::move(candidate);
             return true;
@@ -51,11 +50,11 @@ bool GetSpecialFolderPath(int folderId, std::string& path) {
 }
 
 std::string UserFavoritesFolder() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        return {};
+    std::string folder = HomeFolder();
+    if (folder.back() != '/') {
+        folder += '/';
     }
-    return std::string(home) + "/Favorites";
+    return folder + "Favorites";
 }
 
 } // namespace tarn

@@ -13,8 +13,7 @@ inline constexpr int CSIDL_COMMON_FAVORITES = 31;
 // is not an existing directory fails the look-up, which then leaves path unchanged.
 bool GetSpecialFolderPath(int folderId, std::string& path);
 
-// Where the current user's Favorites are looked for, whether the folder exists yet or not; empty
-// without $HOME.
+// Where the current user's Favorites are looked for, whether the folder exists yet or not.
 std::string UserFavoritesFolder();
 
 } // namespace tarn

@@ -31,7 +31,7 @@ bool Before(const timespec& time, const timespec& moment) {
 } // namespace
 
 std::filesystem::path StagingFolderPath() {
-    return std::filesystem::path(XdgBaseFolder("XDG_CACHE_HOME", ".cache")) / "qelvari" / "staging";
+    return std::filesystem::path(ProgramXdgFolder("XDG_CACHE_HOME", ".cache")) / "staging";
 }
 
 UniqueFd OpenStagingFolderFor(int folder) {

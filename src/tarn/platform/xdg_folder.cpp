@@ -33,4 +33,8 @@ std::string XdgBaseFolder(const char* variable, std::string_view fallbackUnderHo
     return folder + std::string(fallbackUnderHome);
 }
 
+std::string ProgramXdgFolder(const char* variable, std::string_view fallbackUnderHome) {
+    return XdgBaseFolder(variable, fallbackUnderHome) + "/" + std::string(PROGRAM_FOLDER_NAME);
+}
+
 } // namespace tarn

@@ -12,4 +12,10 @@ std::string HomeFolder();
 // or the fallback under the home folder (".config") when the variable is missing or relative.
 std::string XdgBaseFolder(const char* variable, std::string_view fallbackUnderHome);
 
+// The name of the program's own folders in those base folders, and of its private lock folder.
+inline constexpr std::string_view PROGRAM_FOLDER_NAME = "qelvari";
+
+// The program's own folder in a base folder, such as ~/.cache/qelvari; not made here.
+std::string ProgramXdgFolder(const char* variable, std::string_view fallbackUnderHome);
+
 } // namespace tarn

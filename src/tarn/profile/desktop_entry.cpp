@@ -1,14 +1,14 @@
 #include "tarn/profile/desktop_entry.h"
 
+#include "tarn/profile/ini_line.h"
 #include "tarn/text/trim.h"
 
 namespace tarn {
 
 namespace {
 
-constexpr std::string_view GROUP = "[Desktop Entry]";
+constexpr std::string_view GROUP = "Desktop Entry";
 constexpr std::string_view BLANKS = " \t";
-constexpr std::string_view LINE_BLANKS = " \t\r";
 constexpr std::string_view URL_PLACEHOLDERS = "uUfF";
 
 std::string UnescapeValue(std::string_view value) {
@@ -89,18 +89,13 @@ std::vector<std::string> SplitExecArguments(std::string_view command) {
 
 std::optional<std::string> ReadDesktopEntryValue(std::string_view fileText, std::string_view key) {
     bool inGroup = false;
-    while (!fileText.empty()) {
-        const std::size_t end = fileText.find('\n');
-        const std::string_view line = tarn::Trim(fileText.substr(0, end), LINE_BLANKS);
-        fileText = end == std::string_view::npos ? std::string_view() : fileText.substr(end + 1);
-        if (line.starts_with('[')) {
-            inGroup = line == GROUP;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (inGroup && equals != std::string_view::npos &&
-            tarn::Trim(line.substr(0, equals), LINE_BLANKS) == key) {
-            return UnescapeValue(tarn::Trim(line.substr(equals + 1), LINE_BLANKS));
+    for (std::size_t pos = 0; pos < fileText.size();) {
+        const IniLine line = ReadIniLine(fileText, pos);
+        pos = line.next;
+        if (line.kind == IniLineKind::Section) {
+            inGroup = line.name == GROUP;
+        } else if (inGroup && line.kind == IniLineKind::Key && line.name == key) {
+            return UnescapeValue(Trim(line.RawValue(fileText), BLANKS));
         }
     }
     return std::nullopt;

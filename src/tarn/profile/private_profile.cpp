@@ -1,8 +1,8 @@
 #include "tarn/profile/private_profile.h"
 
 #include "tarn/files/atomic_file.h"
-#include "tarn/text/multibyte_text.h"
 #include "tarn/profile/profile_document.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <cerrno>
 #include <optional>

@@ -32,7 +32,8 @@ using ProfileValues = std::vector<std::pair<std::string, std::string>>;
 bool WritePrivateProfileValues(std::string_view section, const ProfileValues& values,
                                const std::filesystem::path& file);
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::filesystem::path& file);
+[[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                                             std::string_view value,
+                                             const std::filesystem::path& file);
 
 } // namespace tarn

@@ -1,7 +1,9 @@
 #include "tarn/profile/profile_document.h"
 
-#include "tarn/text/trim.h"
 #include "tarn/platform/unique_fd.h"
+#include "tarn/profile/ini_line.h"
+#include "tarn/text/ascii_case.h"
+#include "tarn/text/trim.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,80 +14,23 @@ namespace tarn {
 
 namespace {
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr std::string_view BLANKS = " \t";
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-enum class LineKind { Other, Section, Key };
-
-// One line of the text, without its line end.
-struct Line {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t next = 0; // start of the following line
-    LineKind kind = LineKind::Other;
-    std::string_view name;
-    std::size_t valueBegin = 0; // for keys: just after the "="
-};
-
-Line ParseLine(std::string_view text, std::size_t begin) {
-    Line line;
-    line.begin = begin;
-    const std::size_t newline = text.find('\n', begin);
-    line.next = newline == std::string_view::npos ? text.size() : newline + 1;
-    line.end = newline == std::string_view::npos ? text.size() : newline;
-    if (line.end > begin && text[line.end - 1] == '\r') {
-        --line.end;
-    }
-    std::string_view content = text.substr(begin, line.end - begin);
-    if (begin == 0 && content.starts_with(UTF8_BOM)) {
-        content.remove_prefix(UTF8_BOM.size());
-    }
-    const std::string_view trimmed = Trim(content, BLANKS);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
-        return line;
-    }
-    if (trimmed.front() == '[') {
-        line.kind = LineKind::Section;
-        line.name = Trim(trimmed.substr(1, trimmed.find(']') - 1), BLANKS);
-        return line;
-    }
-    const std::size_t equals = content.find('=');
-    if (equals != std::string_view::npos) {
-        line.kind = LineKind::Key;
-        line.name = Trim(content.substr(0, equals), BLANKS);
-        line.valueBegin = static_cast<std::size_t>(content.data() - text.data()) + equals + 1;
-    }
-    return line;
-}
 
 // Where a section stands: its header line and the lines that belong to it.
 struct SectionSpan {
     bool found = false;
     std::size_t bodyBegin = 0;  // first line after the header
     std::size_t contentEnd = 0; // just after the section's last non-blank line
-    std::optional<Line> key;
+    std::optional<IniLine> key;
 };
 
 SectionSpan Locate(std::string_view text, std::string_view section, std::string_view key) {
     SectionSpan span;
     bool inside = false;
     for (std::size_t pos = 0; pos < text.size();) {
-        const Line line = ParseLine(text, pos);
+        const IniLine line = ReadIniLine(text, pos);
         pos = line.next;
-        if (line.kind == LineKind::Section) {
+        if (line.kind == IniLineKind::Section) {
             if (inside) {
                 break; // only the first section of that name counts
             }
@@ -102,7 +47,7 @@ SectionSpan Locate(std::string_view text, std::string_view section, std::string_
         if (!Trim(text.substr(line.begin, line.end - line.begin), BLANKS).empty()) {
             span.contentEnd = line.next;
         }
-        if (line.kind == LineKind::Key && !span.key && EqualsIgnoringAsciiCase(line.name, key)) {
+        if (line.kind == IniLineKind::Key && !span.key && EqualsIgnoringAsciiCase(line.name, key)) {
             span.key = line;
         }
     }
@@ -169,7 +114,7 @@ std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
         return std::nullopt;
     }
     const std::string_view text = m_text;
-    return Trim(text.substr(span.key->valueBegin, span.key->end - span.key->valueBegin), BLANKS);
+    return Trim(span.key->RawValue(text), BLANKS);
 }
 
 bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -1,7 +1,7 @@
 #include "tarn/search/folder_enumerator.h"
 
-#include "tarn/text/multibyte_text.h"
 #include "tarn/platform/unique_fd.h"
+#include "tarn/text/multibyte_text.h"
 #include "tarn/text/wildcard.h"
 
 #include <algorithm>

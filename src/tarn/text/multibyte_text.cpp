@@ -1,5 +1,7 @@
 #include "tarn/text/multibyte_text.h"
 
+#include "tarn/text/ascii_case.h"
+
 #include <cstdint>
 
 namespace tarn {
@@ -55,15 +57,11 @@ void TruncateAtCharBoundary(std::string& text, std::size_t maxBytes, CodePage co
 }
 
 std::string ToUpperAscii(std::string_view text, CodePage codePage) {
-    return FoldAscii(text, codePage, [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+    return FoldAscii(text, codePage, UpperAscii);
 }
 
 std::string ToLowerAscii(std::string_view text, CodePage codePage) {
-    return FoldAscii(text, codePage, [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    return FoldAscii(text, codePage, LowerAscii);
 }
 
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from,

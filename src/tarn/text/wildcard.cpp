@@ -1,18 +1,16 @@
 #include "tarn/text/wildcard.h"
 
+#include "tarn/text/ascii_case.h"
+
 #include <cstddef>
 
 namespace tarn {
 
 namespace {
 
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameCharacter(std::string_view a, std::string_view b) {
     if (a.size() == 1 && b.size() == 1) {
-        return FoldAscii(a[0]) == FoldAscii(b[0]);
+        return LowerAscii(a[0]) == LowerAscii(b[0]);
     }
     return a == b;
 }

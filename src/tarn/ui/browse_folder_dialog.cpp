@@ -1,7 +1,7 @@
 #include "tarn/ui/browse_folder_dialog.h"
 
-#include "tarn/text/multibyte_text.h"
 #include "tarn/dialog/dialog_template.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <QFileDialog>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tarn/dialog/dialog_template.h"
 #include "tarn/ui/data_exchange.h"
 #include "tarn/ui/dialog_layout.h"
-#include "tarn/dialog/dialog_template.h"
 
 #include <QAbstractButton>
 #include <QDialog>

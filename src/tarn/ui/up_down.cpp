@@ -57,10 +57,6 @@ void NUpDown::SetPos(int pos) {
     }
 }
 
-int NUpDown::GetPos() const {
-    return static_cast<int>(std::clamp<long long>(BuddyNumber(), m_nLower, m_nUpper));
-}
-
 void NUpDown::Step(int delta) {
     // One past either end is as far as a typed number needs to count, and cannot overflow.
     const long long from = std::clamp<long long>(BuddyNumber(), m_nLower - 1LL, m_nUpper + 1LL);

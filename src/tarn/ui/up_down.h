@@ -22,8 +22,6 @@ public:
     int GetUpper() const { return m_nUpper; }
 
     void SetPos(int pos);
-    // The buddy's number brought into the range; the last position when it holds none.
-    int GetPos() const;
 
     // One step up (+1) or down (-1) from the buddy's number, never leaving the range: a typed 0
     // steps up to the lowest position.

@@ -3,8 +3,8 @@
 #include "settings/dialog/favicon_setting.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
-#include "testkit/temp_dir.h"
 #include "tarn/ui/up_down.h"
+#include "testkit/temp_dir.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

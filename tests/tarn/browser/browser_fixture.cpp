@@ -1,9 +1,9 @@
 #include "browser_fixture.h"
 
-#include "testkit/loopback_socket.h"
-#include "testkit/process_stats.h"
 #include "tarn/browser/browser_profile.h"
 #include "tarn/platform/unique_fd.h"
+#include "testkit/loopback_socket.h"
+#include "testkit/process_stats.h"
 
 #include <arpa/inet.h>
 #include <filesystem>

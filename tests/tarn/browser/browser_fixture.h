@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/gate.h"
-#include "testkit/local_http_server.h"
 #include "support/scoped_env.h"
+#include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
 
 #include <chrono>

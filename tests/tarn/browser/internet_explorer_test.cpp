@@ -1,8 +1,8 @@
 #include "browser_fixture.h"
 #include "support/held_browser_profiles.h"
 #include "tarn/browser/browser_command.h"
-#include "tarn/browser/devtools/browser_lease.h"
 #include "tarn/browser/browser_profile.h"
+#include "tarn/browser/devtools/browser_lease.h"
 #include "tarn/browser/internet_explorer.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/thread_runtime.h"
@@ -195,7 +195,8 @@ TEST_F(InternetExplorerTest, FourObjectsOnFourThreadsShareOneBrowser) {
 TEST_F(InternetExplorerTest, CreateTwiceReleasesTheFirstPageAndKeepsTheBrowser) {
     tarn::NInternetExplorer browser(false);
     {
-        const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire();
+        tarn::BrowserFailure failure = tarn::BrowserFailure::None;
+        const std::optional<tarn::BrowserLease> lease = tarn::BrowserLease::Acquire(failure);
         ASSERT_TRUE(lease);
         ASSERT_TRUE(browser.Create(false));
         const std::set<std::string> first = PagesOnceOneIsLeft(*lease);

@@ -1,8 +1,8 @@
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "tarn/platform/module_path.h"
 #include "tarn/platform/special_folder.h"
 #include "tarn/platform/thread_runtime.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

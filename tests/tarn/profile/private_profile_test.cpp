@@ -1,5 +1,5 @@
-#include "testkit/temp_dir.h"
 #include "tarn/profile/private_profile.h"
+#include "testkit/temp_dir.h"
 
 #include <cerrno>
 #include <csignal>

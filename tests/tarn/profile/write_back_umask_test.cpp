@@ -1,6 +1,6 @@
-#include "testkit/temp_dir.h"
 #include "tarn/files/deny_write_file.h"
 #include "tarn/profile/private_profile.h"
+#include "testkit/temp_dir.h"
 
 #include <atomic>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "testkit/temp_dir.h"
 #include "tarn/search/file_find.h"
 #include "tarn/search/folder_enumerator.h"
 #include "tarn/search/notify_found_file.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

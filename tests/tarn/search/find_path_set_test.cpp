@@ -1,7 +1,7 @@
-#include "tarn/text/code_page.h"
 #include "tarn/search/file_name.h"
 #include "tarn/search/find_fname_set.h"
 #include "tarn/search/find_path_set.h"
+#include "tarn/text/code_page.h"
 #include "tarn/text/split_tokens.h"
 
 #include <gtest/gtest.h>

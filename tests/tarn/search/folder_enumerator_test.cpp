@@ -1,5 +1,5 @@
-#include "testkit/temp_dir.h"
 #include "tarn/search/folder_enumerator.h"
+#include "testkit/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support/modal_dialog.h"
-#include "testkit/temp_dir.h"
-#include "tarn/ui/browse_folder_dialog.h"
 #include "tarn/dialog/dialog_template.h"
+#include "tarn/ui/browse_folder_dialog.h"
+#include "testkit/temp_dir.h"
 
 #include <QFileDialog>
 #include <QtTest>

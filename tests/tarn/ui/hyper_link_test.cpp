@@ -1,8 +1,8 @@
 #include "support/recording_message_boxes.h"
 #include "support/scoped_env.h"
-#include "testkit/temp_dir.h"
 #include "tarn/profile/desktop_entry.h"
 #include "tarn/ui/hyper_link.h"
+#include "testkit/temp_dir.h"
 
 #include <QLabel>
 #include <QtTest>

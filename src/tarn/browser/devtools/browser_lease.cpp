@@ -113,11 +113,6 @@ std::optional<BrowserLease> BrowserLease::Acquire(BrowserFailure& failure) {
     return BrowserLease(shared.connection);
 }
 
-std::optional<BrowserLease> BrowserLease::Acquire() {
-    BrowserFailure ignored = BrowserFailure::None;
-    return Acquire(ignored);
-}
-
 BrowserLease::~BrowserLease() {
     Return();
 }

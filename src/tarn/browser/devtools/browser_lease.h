@@ -15,7 +15,6 @@ class BrowserLease {
 public:
     // nullopt when no browser can be found or started; failure then says why.
     static std::optional<BrowserLease> Acquire(BrowserFailure& failure);
-    static std::optional<BrowserLease> Acquire();
 
     ~BrowserLease();
     BrowserLease(BrowserLease&& other) noexcept = default;

@@ -9,6 +9,11 @@ namespace tarn {
 
 namespace {
 
+// The lower ready states, which callers only tell from READYSTATE_COMPLETE.
+constexpr int READYSTATE_UNINITIALIZED = 0;
+constexpr int READYSTATE_LOADING = 1;
+constexpr int READYSTATE_INTERACTIVE = 3;
+
 using nlohmann::json;
 
 // Commands that only touch the browser's own state; they answer in milliseconds.

@@ -10,10 +10,7 @@
 
 namespace tarn {
 
-// Ready states of a browser, as its automation interface reports them.
-inline constexpr int READYSTATE_UNINITIALIZED = 0;
-inline constexpr int READYSTATE_LOADING = 1;
-inline constexpr int READYSTATE_INTERACTIVE = 3;
+// The ready state of a browser whose document has loaded, as its automation interface reports it.
 inline constexpr int READYSTATE_COMPLETE = 4;
 
 // One page (tab) of the shared browser, navigated again and again by one thread.
@@ -29,10 +26,11 @@ public:
 
     // Starts loading the URL and returns at once; false when the browser did not take the
     // command.
-    bool Navigate(const std::string& url);
+    [[nodiscard]] bool Navigate(const std::string& url);
 
-    // READYSTATE_UNINITIALIZED once the browser has gone. A document that does not answer within
-    // the patience is taken as still loading.
+    // READYSTATE_COMPLETE once the document has loaded; a lower state while it loads and once the
+    // browser has gone. A document that does not answer within the patience is taken as still
+    // loading.
     int ReadyState(std::chrono::milliseconds patience);
 
     // Blocks for at most the limit, and only until the page may have moved on: the browser

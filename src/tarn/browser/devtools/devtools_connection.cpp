@@ -1,5 +1,7 @@
 #include "tarn/browser/devtools/devtools_connection.h"
 
+#include "tarn/platform/write_all.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -178,15 +180,7 @@ void DevToolsConnection::Close() {
 bool DevToolsConnection::Write(std::string_view message) {
     std::lock_guard lock(m_writeMutex);
     const auto deadline = std::chrono::steady_clock::now() + WRITE_TIMEOUT;
-    while (!message.empty()) {
-        const ssize_t written = ::write(m_commands.Get(), message.data(), message.size());
-        if (written >= 0) {
-            message.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
+    while (!WritePending(m_commands.Get(), message)) {
         if (errno != EAGAIN) {
             return false;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tarn/platform/child_process.h"
 #include "tarn/browser/devtools/devtools_message.h"
+#include "tarn/platform/child_process.h"
 #include "tarn/platform/unique_fd.h"
 
 #include <chrono>
