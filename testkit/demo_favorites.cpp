@@ -9,8 +9,12 @@
 namespace {
 
 constexpr std::array CYCLE = {
-    DemoKind::AbsoluteLink, DemoKind::RecordedIcon, DemoKind::RelativeLink, DemoKind::Guessed,
-    DemoKind::ErrorPage,    DemoKind::GifPicture,   DemoKind::AbsoluteLink, DemoKind::SlowSite};
+    DemoKind::AbsoluteLink, DemoKind::RecordedIcon,   DemoKind::RelativeLink,
+    DemoKind::Guessed,      DemoKind::ErrorPage,      DemoKind::GifPicture,
+    DemoKind::AbsoluteLink, DemoKind::SlowSite,       DemoKind::BasedIcon,
+    DemoKind::SizedIcons,   DemoKind::TouchIcons,     DemoKind::AbsoluteLink,
+    DemoKind::DeepPage,     DemoKind::MissingBestFit, DemoKind::ScalableIcon,
+    DemoKind::RelativeLink};
 
 std::string KindFolder(DemoKind kind) {
     switch (kind) {
@@ -32,6 +36,18 @@ std::string KindFolder(DemoKind kind) {
         return "silent";
     case DemoKind::SecureSite:
         return "secure";
+    case DemoKind::BasedIcon:
+        return "based";
+    case DemoKind::SizedIcons:
+        return "sized";
+    case DemoKind::TouchIcons:
+        return "touch";
+    case DemoKind::MissingBestFit:
+        return "fallback";
+    case DemoKind::ScalableIcon:
+        return "svg";
+    case DemoKind::DeepPage:
+        return "deep";
     }
     return "other";
 }
@@ -73,6 +89,30 @@ DemoFavorite Describe(const DemoSite& site, DemoKind kind, int index, int siteNu
     case DemoKind::SecureSite:
         favorite.pageUrl = site.SecureUrl("/secure/index.html");
         favorite.iconUrl = site.SecureUrl("/secure/icons/secure.ico");
+        break;
+    case DemoKind::BasedIcon:
+        favorite.pageUrl = site.Url("/based/index.html");
+        favorite.iconUrl = site.OtherHostUrl("/favicon.ico");
+        break;
+    case DemoKind::SizedIcons:
+        favorite.pageUrl = site.Url("/sized/index.html");
+        favorite.iconUrl = site.Url("/icons/sized-32.ico");
+        break;
+    case DemoKind::TouchIcons:
+        favorite.pageUrl = site.Url("/touch/index.html");
+        favorite.iconUrl = site.Url("/icons/touch-180.ico");
+        break;
+    case DemoKind::MissingBestFit:
+        favorite.pageUrl = site.Url("/fallback/index.html");
+        favorite.iconUrl = site.Url("/icons/fallback-16.ico");
+        break;
+    case DemoKind::ScalableIcon:
+        favorite.pageUrl = site.Url("/svg/index.html");
+        favorite.iconUrl = site.Url("/icons/logo.svg");
+        break;
+    case DemoKind::DeepPage:
+        favorite.pageUrl = site.OtherHostUrl("/home/a/b/" + std::to_string(21920 + index) + "/");
+        favorite.iconUrl = site.OtherHostUrl("/favicon.ico");
         break;
     }
     return favorite;

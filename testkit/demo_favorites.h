@@ -8,15 +8,21 @@ class DemoSite;
 
 // The kinds of favorite the demo site offers, in the order the demo tree cycles through them.
 enum class DemoKind {
-    AbsoluteLink, // the page links its icon with an absolute URL
-    RecordedIcon, // the same, and the shortcut already records the icon URL
-    RelativeLink, // the page links "/icons/rel.ico", on the page's own site
-    Guessed,      // no link: favicon.ico in the page's folder
-    ErrorPage,    // the linked icon is a 404 HTML page
-    GifPicture,   // the linked icon is a GIF picture
-    SlowSite,     // the page answers only after a delay
-    SilentSite,   // the server accepts and never answers (written once, when wanted)
-    SecureSite,   // an HTTPS page with a relative link (written once, when the site has one)
+    AbsoluteLink,   // the page links its icon with an absolute URL
+    RecordedIcon,   // the same, and the shortcut already records the icon URL
+    RelativeLink,   // the page links "/icons/rel.ico", on the page's own site
+    Guessed,        // no link: favicon.ico in the page's folder
+    ErrorPage,      // the linked icon is a 404 HTML page
+    GifPicture,     // the linked icon is a GIF picture
+    SlowSite,       // the page answers only after a delay
+    SilentSite,     // the server accepts and never answers (written once, when wanted)
+    SecureSite,     // an HTTPS page with a relative link (written once, when the site has one)
+    BasedIcon,      // rel="icon" "/favicon.ico" under a base on another host
+    SizedIcons,     // rel="icon" links of several sizes: the 32 px one
+    TouchIcons,     // touch icons only: the largest up to 192 px
+    MissingBestFit, // the best-fitting icon is missing: the next one
+    ScalableIcon,   // only a scalable picture
+    DeepPage,       // no link deep in a site: the root's favicon.ico
 };
 
 struct DemoFavorite {

@@ -40,6 +40,16 @@ std::string IconLink(const std::string& href) {
     return "<link rel=\"shortcut icon\" href=\"" + href + "\">\n";
 }
 
+std::string Link(const std::string& rel, const std::string& href, const std::string& more = "") {
+    return "<link rel=\"" + rel + "\" href=\"" + href + "\"" + more + ">\n";
+}
+
+std::string SizedLink(const std::string& rel, const std::string& name, int pixels) {
+    const std::string side = std::to_string(pixels);
+    return Link(rel, "/icons/" + name + "-" + side + ".ico",
+                " sizes=\"" + side + "x" + side + "\"");
+}
+
 } // namespace
 
 class DemoSite::Impl {
@@ -59,6 +69,7 @@ public:
                 }
             });
             Route(server);
+            RouteDeclaredIcons(server);
             const std::string address = Address(host);
             const int wanted = host == 0 ? options.port : m_port;
             const int port = wanted == 0 ? server.bind_to_any_port(address)
@@ -106,6 +117,9 @@ public:
         return "http://" + Address(host % m_hosts) + ":" + std::to_string(m_port) + path;
     }
     int Hosts() const { return m_hosts; }
+    std::string OtherHostUrl(const std::string& path) const {
+        return "http://localhost:" + std::to_string(m_port) + path;
+    }
     int SecurePort() const { return m_securePort; }
     std::string SecureUrl(const std::string& path) const {
         return m_securePort == 0 ? std::string()
@@ -196,6 +210,59 @@ private:
         });
     }
 
+    // Pages that declare their icons as pages do today rather than by "shortcut icon".
+    void RouteDeclaredIcons(httplib::Server& server) {
+        // The icon lives on another host, which only the base names.
+        Serve(server, "/based/index.html", [this](const auto&, auto& response) {
+            response.set_content(Page("Based", "<base href=\"" + OtherHostUrl("/static/") +
+                                                   "\">\n" + Link("icon", "/favicon.ico")),
+                                 "text/html");
+        });
+        Serve(server, "/sized/index.html", [](const auto&, auto& response) {
+            std::string head;
+            for (const int pixels : {16, 192, 48, 32}) {
+                head += SizedLink("icon", "sized", pixels);
+            }
+            response.set_content(
+                Page("Sized", head + Link("icon", "/icons/logo.svg", " sizes=\"any\"")),
+                "text/html");
+        });
+        Serve(server, "/touch/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("Touch", SizedLink("apple-touch-icon", "touch", 57) +
+                                  SizedLink("apple-touch-icon-precomposed", "touch", 180) +
+                                  SizedLink("apple-touch-icon", "touch", 152)),
+                "text/html");
+        });
+        // The best fit is missing, the next one is there.
+        Serve(server, "/fallback/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("Fallback", Link("icon", "/gone/fallback-32.png", " sizes=\"32x32\"") +
+                                     SizedLink("icon", "fallback", 16)),
+                "text/html");
+        });
+        Serve(server, "/svg/index.html", [](const auto&, auto& response) {
+            response.set_content(
+                Page("SVG", Link("icon", "/icons/logo.svg", " type=\"image/svg+xml\"")),
+                "text/html");
+        });
+        Serve(server, "/icons/logo.svg", [](const auto&, auto& response) {
+            response.set_content(SvgBytes(), "image/svg+xml");
+        });
+        // Deep in a site whose only icon is at its root.
+        Serve(server, R"(/home/a/b/(\d+)/)", [](const auto&, auto& response) {
+            response.set_content(Page("Deep", ""), "text/html");
+        });
+        Serve(server, "/favicon.ico", [](const auto& request, auto& response) {
+            if (request.get_header_value("Host").starts_with("localhost")) {
+                response.set_content(IconBytes("root"), "image/x-icon");
+            } else {
+                response.status = 404;
+                response.set_content(Page("404 Not Found", ""), "text/html");
+            }
+        });
+    }
+
     Options m_options;
     int m_hosts;
     std::vector<std::unique_ptr<httplib::Server>> m_servers;
@@ -270,6 +337,16 @@ std::string DemoSite::IconBytes(const std::string& name) {
     }
     bytes.append(MASK, '\0');
     return bytes;
+}
+
+std::string DemoSite::OtherHostUrl(const std::string& path) const {
+    return m_impl->OtherHostUrl(path);
+}
+
+std::string DemoSite::SvgBytes() {
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 "
+           "16\">"
+           "<title>Demo</title><circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#3070c0\"/></svg>\n";
 }
 
 std::string DemoSite::GifBytes() {

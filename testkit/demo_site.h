@@ -10,7 +10,9 @@
 // missed: a link with an absolute icon URL, a relative link, no link (the icon is guessed), an
 // HTML error page where the icon should be, a GIF picture, a slow site, a site that accepts
 // connections and never answers, and, when asked, an HTTPS site whose certificate comes from an
-// authority made for it.
+// authority made for it. Other pages declare their icons as pages do today: "icon" under a base
+// on another host, icons of several sizes, touch icons only, a best fit that is missing, a
+// scalable picture only, and a deep page whose icon is the site root's favicon.ico.
 class DemoSite {
 public:
     struct Options {
@@ -33,6 +35,9 @@ public:
     // The URL on the host-th address (counted from 0, wrapping around the addresses served).
     std::string HostUrl(int host, const std::string& path) const;
     int Hosts() const;
+    // The URL on 127.0.0.1 under the name "localhost", which a client takes for another host.
+    // Only under that name does the site's root have a favicon.ico.
+    std::string OtherHostUrl(const std::string& path) const;
     // The HTTPS site: 0 and an empty URL without one.
     int SecurePort() const;
     std::string SecureUrl(const std::string& path) const;
@@ -45,6 +50,7 @@ public:
     // The icon the site serves for a name, so that callers can compare stored files.
     static std::string IconBytes(const std::string& name);
     static std::string GifBytes();
+    static std::string SvgBytes();
 
 private:
     class Impl;

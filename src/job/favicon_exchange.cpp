@@ -231,7 +231,8 @@ int NFaviconExchange::ProcessQueue() {
             return 1;
         }
         std::string iconUrl;
-        const int resolved = ResolveIconUrl(path, iconUrl);
+        std::vector<IconCandidate> fallbacks;
+        const int resolved = ResolveIconUrl(path, iconUrl, &fallbacks);
         // An aborted analysis finds nothing, which says nothing about the favorite.
         if (m_bStop) {
             return 1;
@@ -241,29 +242,13 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
-            ++(*cached ? m_nFound : m_nNotFound);
-            Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
-            continue;
-        }
-        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
-        const bool obtained =
-            m_services.downloadFavicon(iconUrl, m_bOutput, m_pSettings->OutputFolder, &m_bStop);
-        // An aborted download is no verdict on the icon: it is neither counted nor cached.
-        if (m_bStop) {
+        const std::optional<bool> obtained =
+            ObtainIcon(path, iconUrl, fallbacks, browser, restarts);
+        if (!obtained) {
+            // Aborted: the favorite in hand is dropped uncounted.
             return 1;
         }
-        if (obtained) {
-            if (browser && !BrowseIcon(browser, restarts, iconUrl)) {
-                // Aborted: the favorite in hand is dropped uncounted.
-                return 1;
-            }
-            ++m_nFound;
-        } else {
-            ++m_nNotFound;
-        }
-        Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_END, obtained ? 1 : 0));
-        m_pCache->Insert(iconUrl, obtained);
+        ++(*obtained ? m_nFound : m_nNotFound);
         Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
     }
 }

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 // One run of icon collection over all favorites. The owner creates it, calls Start, receives its
 // notifications on its own thread and deletes it once it has handled WM_FAVICON_END. The master
@@ -34,8 +36,10 @@ public:
     void Notify(tarn::Notification notification) override;
 
     // Decides a favorite's icon URL from its shortcut file and, when the settings ask for it,
-    // from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed.
-    int ResolveIconUrl(const std::string& path, std::string& iconUrl);
+    // from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed. When the page was
+    // analysed, fallbacks receives the URLs to try should the icon URL bring no icon.
+    int ResolveIconUrl(const std::string& path, std::string& iconUrl,
+                       std::vector<IconCandidate>* fallbacks = nullptr);
 
     // A table of this size holds the workers; more are never started.
     static constexpr std::uint32_t MAX_WORKERS = 128;
@@ -59,6 +63,18 @@ private:
     // wait short.
     bool BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
                     const std::string& iconUrl);
+    // Downloads the icon URL, then its fallbacks in turn, until one brings an icon; the one that
+    // does is fetched by the browser, and written back into the shortcut when the page declared
+    // it. Whether an icon was obtained; nullopt when the stop flag cut the attempts short.
+    std::optional<bool> ObtainIcon(const std::string& path, const std::string& iconUrl,
+                                   const std::vector<IconCandidate>& fallbacks,
+                                   std::unique_ptr<IconBrowser>& browser, int& restarts);
+    // One icon URL, downloaded and fetched by the browser once in the run, its later uses
+    // answered from the result cache. nullopt when the stop flag cut it short.
+    std::optional<bool> FetchIcon(const std::string& iconUrl, std::unique_ptr<IconBrowser>& browser,
+                                  int& restarts);
+    // Records the icon URL the page named into the shortcut file, when the settings ask for it.
+    void WriteBackIconUrl(const std::string& path, const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
     void ReportNoBrowser(tarn::BrowserFailure failure);
     // Tells the user, the first time in the run, that a found icon URL could not be recorded.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/icon_browser.h"
+#include "net/find_favicon_url.h"
 #include "tarn/search/file_find.h"
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Everything a favicon job reaches outside itself. A job uses the real set unless a test hands
 // it another, to provoke what the real parts cannot or to run without the network.
@@ -18,10 +20,11 @@ struct JobServices {
     std::function<int(tarn::NFileFind& finder, std::int32_t defaultFolder,
                       const std::string& userFolder)>
         collectFavorites;
-    // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed. Both exchanges
-    // end soon after the job's stop flag, handed in as abort, is raised.
+    // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed; fallbacks gets
+    // the URLs to try after it. Both exchanges end soon after the job's stop flag, handed in as
+    // abort, is raised.
     std::function<int(const std::string& pageUrl, std::string& iconUrl,
-                      const std::atomic<bool>* abort)>
+                      const std::atomic<bool>* abort, std::vector<IconCandidate>* fallbacks)>
         findFaviconUrl;
     // True when the icon was obtained; stores it in the folder when saveToFolder is non-zero.
     std::function<bool(const std::string& iconUrl, std::int32_t saveToFolder,

@@ -19,8 +19,22 @@ std::string ReadShortcutValue(const std::string& path, std::string_view key) {
 
 } // namespace
 
-int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl) {
+void NFaviconExchange::WriteBackIconUrl(const std::string& path, const std::string& iconUrl) {
+    // Only a link the page itself names is recorded; both keys land together or the file stays
+    // as it was.
+    if (m_pSettings->SaveFaviconURL != 0 &&
+        !tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
+                                         {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path)) {
+        ReportWriteBackFailure(path, errno);
+    }
+}
+
+int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl,
+                                     std::vector<IconCandidate>* fallbacks) {
     iconUrl.clear();
+    if (fallbacks != nullptr) {
+        fallbacks->clear();
+    }
     int result = 0;
     std::string iconFile = ReadShortcutValue(path, "IconFile");
     if (!iconFile.empty()) {
@@ -40,20 +54,14 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
     std::string found;
-    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop);
+    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop, fallbacks);
     if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
     }
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_END, analysis));
 
     if (analysis == ICON_URL_FOUND) {
-        // Only a link the page itself names is recorded; both keys land together or the file
-        // stays as it was.
-        if (m_pSettings->SaveFaviconURL != 0 &&
-            !tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
-                                             {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path)) {
-            ReportWriteBackFailure(path, errno);
-        }
+        WriteBackIconUrl(path, iconUrl);
         return analysis;
     }
     return analysis != ICON_URL_NONE ? analysis : result;

@@ -1,5 +1,6 @@
 #include "net/download_favicon.h"
 
+#include "net/scalable_picture.h"
 #include "tarn/files/deny_write_file.h"
 #include "tarn/http/http_client.h"
 #include "tarn/http/url_parts.h"
@@ -15,14 +16,23 @@ constexpr std::string_view CONTENT_CHECK_WORDS[] = {"head", "doctype", "title",
                                                     "meta", "body",    "gif"};
 
 // An error page or a redirect notice is no icon, and a GIF picture is not kept as one. An ICO
-// file starts with a zero byte, so its examined text is empty and passes.
-bool LooksLikePageOrGif(std::string_view firstBlock) {
+// file starts with a zero byte, so its examined text is empty and passes. A scalable picture
+// passes, although its text may well hold a title.
+bool LooksLikePageOrGif(std::string_view firstBlock, const tarn::HttpResponseHead& head) {
+    if (IsScalablePicture(firstBlock, head.contentType)) {
+        return false;
+    }
     std::string_view examined = firstBlock.substr(0, CONTENT_CHECK_BYTES);
     examined = examined.substr(0, examined.find('\0'));
     const std::string text = tarn::ToLowerAscii(examined);
     return std::ranges::any_of(CONTENT_CHECK_WORDS, [&](std::string_view word) {
         return tarn::FindText(text, word) != std::string::npos;
     });
+}
+
+// A missing icon's error page is no icon, whatever its body looks like.
+bool IsSuccessStatus(long status) {
+    return status >= 200 && status < 300;
 }
 
 bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder,
@@ -34,6 +44,7 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
     const std::string fileName =
         saving ? IconFileName(outputFolder, parts->host, parts->object) : std::string();
     tarn::DenyWriteFile file;
+    tarn::HttpResponseHead head;
     std::size_t bytesRead = 0;
     const auto acceptBlock = [&](std::string_view block) {
         const bool firstBlock = bytesRead == 0;
@@ -41,17 +52,20 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
         if (bytesRead > ICON_DOWNLOAD_CAP) {
             return false;
         }
+        if (firstBlock && (!IsSuccessStatus(head.status) || LooksLikePageOrGif(block, head))) {
+            return false;
+        }
         if (!saving) {
             return true;
         }
-        if (firstBlock && (LooksLikePageOrGif(block) || !file.Create(fileName))) {
+        if (firstBlock && !file.Create(fileName)) {
             return false;
         }
         return file.Write(block);
     };
     // Any stop by the receiver is a failure: a rejected start, the cap or a file error. Only a
     // whole icon takes the place of the one stored before.
-    return tarn::HttpGetBlocks(iconUrl, acceptBlock, {abort, nullptr}) ==
+    return tarn::HttpGetBlocks(iconUrl, acceptBlock, {abort, nullptr, &head}) ==
                tarn::HttpOutcome::Completed &&
            bytesRead > 0 && (!saving || file.Commit());
 }

@@ -8,11 +8,11 @@
 // An icon larger than this is taken for a response that never ends, which would fill the disk.
 inline constexpr std::size_t ICON_DOWNLOAD_CAP = 32 * 1024 * 1024;
 
-// Fetches an http or https icon URL. When saveToFolder is non-zero the body is stored in the
-// output folder under IconFileName, unless its start shows an HTML page or a GIF picture. True
-// when the icon arrived whole (and, when saving, was stored); false on any failure, an abort
-// included, which leaves the file stored before as it was. Raising abort cuts the download
-// short. Never throws.
+// Fetches an http or https icon URL. An icon is a non-empty body of a successful response whose
+// start shows no HTML page or GIF picture (a scalable picture passes); when saveToFolder is
+// non-zero it is stored in the output folder under IconFileName. True when an icon arrived whole
+// (and, when saving, was stored); false on any failure, an abort included, which leaves the file
+// stored before as it was. Raising abort cuts the download short. Never throws.
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
                      const std::string& outputFolder, const std::atomic<bool>* abort = nullptr);
 

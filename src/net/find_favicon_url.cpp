@@ -1,24 +1,38 @@
 #include "net/find_favicon_url.h"
 
+#include "net/icon_choice.h"
 #include "net/icon_link.h"
 #include "net/page_head.h"
 #include "tarn/http/url_parts.h"
 #include "tarn/http/url_reference.h"
 
+#include <algorithm>
+
 namespace {
 
 // Taken relative to the page, it names the file in the page's own directory.
 constexpr std::string_view GUESSED_NAME = "favicon.ico";
+constexpr std::string_view ROOT_GUESS = "/favicon.ico";
 
-int FindIconUrl(const std::string& pageUrl, std::string& iconUrl, const std::atomic<bool>* abort) {
+void AddOnce(std::vector<IconCandidate>& candidates, std::optional<std::string> url, int code) {
+    if (url && std::ranges::none_of(candidates, [&](const IconCandidate& candidate) {
+            return candidate.url == *url;
+        })) {
+        candidates.push_back({std::move(*url), code});
+    }
+}
+
+// Every icon URL worth trying for the page, best first; empty when the page could not be had.
+std::vector<IconCandidate> FindCandidates(const std::string& pageUrl,
+                                          const std::atomic<bool>* abort) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(pageUrl);
     if (!parts || !parts->IsHttpOrHttps()) {
-        return ICON_URL_NONE;
+        return {};
     }
     std::string finalUrl = parts->url;
     const std::optional<std::string> pageText = ReadPageHead(pageUrl, {abort, &finalUrl});
     if (!pageText) {
-        return ICON_URL_NONE;
+        return {};
     }
     // Links are relative to where the page came from after its redirects, or to its base.
     const IconLinks links = FindIconLinks(*pageText);
@@ -26,26 +40,34 @@ int FindIconUrl(const std::string& pageUrl, std::string& iconUrl, const std::ato
     if (links.base && !links.base->empty()) {
         base = tarn::ResolveUrlReference(finalUrl, *links.base).value_or(finalUrl);
     }
-    if (links.icon && !links.icon->empty()) {
-        std::optional<std::string> icon = tarn::ResolveUrlReference(base, *links.icon);
+    std::vector<IconCandidate> candidates;
+    for (const std::string& href : OrderIconHrefs(links.icons)) {
+        // A link longer than a shortcut reads back could not be recorded whole: it is no link.
+        std::optional<std::string> icon = tarn::ResolveUrlReference(base, href);
         if (icon && icon->size() <= ICON_URL_MAX_LENGTH) {
-            iconUrl = std::move(*icon);
-            return ICON_URL_FOUND;
+            AddOnce(candidates, std::move(icon), ICON_URL_FOUND);
         }
     }
-    iconUrl = tarn::ResolveUrlReference(finalUrl, GUESSED_NAME).value_or(finalUrl);
-    return ICON_URL_GUESSED;
+    AddOnce(candidates, tarn::ResolveUrlReference(finalUrl, GUESSED_NAME).value_or(finalUrl),
+            ICON_URL_GUESSED);
+    AddOnce(candidates, tarn::ResolveUrlReference(finalUrl, ROOT_GUESS), ICON_URL_GUESSED);
+    return candidates;
 }
 
 } // namespace
 
-int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl,
-                   const std::atomic<bool>* abort) {
+int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl, const std::atomic<bool>* abort,
+                   std::vector<IconCandidate>* fallbacks) {
     try {
-        std::string found;
-        const int result = FindIconUrl(pageUrl, found, abort);
-        if (result != ICON_URL_NONE) {
-            iconUrl = std::move(found);
+        std::vector<IconCandidate> candidates = FindCandidates(pageUrl, abort);
+        if (candidates.empty()) {
+            return ICON_URL_NONE;
+        }
+        const int result = candidates.front().code;
+        iconUrl = std::move(candidates.front().url);
+        if (fallbacks != nullptr) {
+            fallbacks->assign(std::make_move_iterator(candidates.begin() + 1),
+                              std::make_move_iterator(candidates.end()));
         }
         return result;
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr int ICON_URL_NONE = 0;
 inline constexpr int ICON_URL_FOUND = 2;
@@ -12,11 +13,24 @@ inline constexpr int ICON_URL_GUESSED = 3;
 // icon link could not be recorded and read again whole.
 inline constexpr std::size_t ICON_URL_MAX_LENGTH = 8191;
 
-// Fetches an http or https page and looks in its head for the shortcut-icon link.
-// ICON_URL_FOUND: iconUrl holds the link resolved against the page's URL after redirects (or its
-// base), never longer than ICON_URL_MAX_LENGTH. ICON_URL_GUESSED: the page holds no usable link;
-// iconUrl holds "favicon.ico" in the directory of the page's URL after redirects. ICON_URL_NONE:
-// not an http or https URL, or the fetch failed or was aborted; iconUrl is left as it was. Raising
-// abort cuts the fetch short. Never throws.
+// An icon URL worth trying for a page, with how it was arrived at: ICON_URL_FOUND for an icon
+// the page declares, ICON_URL_GUESSED for a guess.
+struct IconCandidate {
+    std::string url;
+    int code;
+
+    bool operator==(const IconCandidate&) const = default;
+};
+
+// Fetches an http or https page and looks in its head for the icons it declares.
+// ICON_URL_FOUND: iconUrl holds the declared icon that best fits a favorite, resolved against the
+// page's URL after redirects (or its base); a declared icon longer than ICON_URL_MAX_LENGTH is
+// none. ICON_URL_GUESSED: the page declares no usable icon;
+// iconUrl holds "favicon.ico" in the directory of the page's URL after redirects.
+// ICON_URL_NONE: not an http or https URL, or the fetch failed or was aborted; iconUrl is left
+// as it was. When fallbacks is given it receives, for codes 2 and 3, the URLs to try in turn
+// should iconUrl bring no icon, each once: the other declared icons, then the guess beside the
+// page, then the site's root favicon.ico. Raising abort cuts the fetch short. Never throws.
 int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl,
-                   const std::atomic<bool>* abort = nullptr);
+                   const std::atomic<bool>* abort = nullptr,
+                   std::vector<IconCandidate>* fallbacks = nullptr);

@@ -1,11 +1,14 @@
 // A stranger's page head: its tags must be read as a browser reads them, in either encoding.
 #include "fuzz/fuzz_check.h"
 #include "net/html_start_tags.h"
+#include "net/icon_choice.h"
 #include "net/icon_link.h"
 #include "tarn/text/code_page.h"
 #include "tarn/text/multibyte_text.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,19 +31,34 @@ void CheckTags(std::string_view page) {
     }
 }
 
+bool SameLink(const IconLink& a, const IconLink& b) {
+    return a.rel == b.rel && a.href == b.href && a.sizes == b.sizes && a.type == b.type;
+}
+
 void CheckLinks(std::string_view page, std::string_view more) {
     const IconLinks links = FindIconLinks(page);
-    for (const auto& value : {links.icon, links.base}) {
-        if (value && !value->empty()) {
-            FuzzCheck(!IsBlank(value->front()) && !IsBlank(value->back()),
+    std::vector<std::string> values;
+    if (links.base) {
+        values.push_back(*links.base);
+    }
+    for (const IconLink& link : links.icons) {
+        values.insert(values.end(), {link.href, link.sizes, link.type});
+    }
+    for (const std::string& value : values) {
+        if (!value.empty()) {
+            FuzzCheck(!IsBlank(value.front()) && !IsBlank(value.back()),
                       "a link value has no blanks around it");
         }
     }
-    // What follows a link that was read whole cannot change it.
-    if (links.icon) {
-        const IconLinks longer = FindIconLinks(std::string(page) + std::string(more));
-        FuzzCheck(longer.icon == links.icon, "text after the link leaves it as it was");
-    }
+    // What follows links that were read whole cannot change them.
+    const IconLinks longer = FindIconLinks(std::string(page) + std::string(more));
+    FuzzCheck(
+        longer.icons.size() >= links.icons.size() &&
+            std::equal(links.icons.begin(), links.icons.end(), longer.icons.begin(), SameLink),
+        "text after the links leaves them as they were");
+    // Whatever the page declares, each declared icon is offered once at most.
+    FuzzCheck(OrderIconHrefs(links.icons).size() <= links.icons.size(),
+              "no declared icon is offered twice");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ std::vector<std::int32_t> FakeWorld::SaveFlags() const {
 JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
     services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,
-                                     const std::atomic<bool>*) {
+                                     const std::atomic<bool>*, std::vector<IconCandidate>*) {
         if (duringAnalysis) {
             duringAnalysis(pageUrl);
         }

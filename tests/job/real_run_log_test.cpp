@@ -85,6 +85,7 @@ TEST(RealRunLog, RunAgainstALocalSiteIsLoggedLineByLine) {
              "IconURL: " + Escaped(iconUrl) + " -> Download" + item,
              "FavURL: " + Escaped(site.Url("/b/")) + " -> Guess" + item,
              "IconURL: " + Escaped(site.Url("/b/favicon.ico")) + " -> NotFound" + item,
+             "IconURL: " + Escaped(site.Url("/favicon.ico")) + " -> NotFound" + item,
              "お気に入りアイコンの取得を完了しました" + time,
              "# 処理終了しました " + time + R"(\(\d\d:\d\d:\d\d\))",
          }) {
@@ -117,7 +118,7 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
     test::RecordingMessageSink messages;
     test::LocalHttpServer site;
     // Kind 0 links an icon that exists, 1 one that answers with an error page, 2 links nothing
-    // but has favicon.ico, 3 has neither.
+    // but has favicon.ico, 3 has neither. The site's root has no favicon.ico either.
     site.Server().Get(
         R"(/p/(\d+)/)", [&site](const httplib::Request& request, httplib::Response& response) {
             const int n = std::stoi(request.matches[1]);
@@ -161,7 +162,13 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
                                     : n % 4 == 1 ? site.Url("/gone/" + std::to_string(n) + ".ico")
                                                  : page + "favicon.ico";
         expected["IconURL: " + iconUrl] = n % 4 == 0 || n % 4 == 2 ? "Download" : "NotFound";
+        if (n % 4 == 1) {
+            expected["IconURL: " + page + "favicon.ico"] = "NotFound";
+        }
     }
+    // Kinds 1 and 3 try the root last, each worker that meets it first at the same moment.
+    const std::string rootIcon = "IconURL: " + site.Url("/favicon.ico");
+    expected[rootIcon] = "NotFound";
     fs::create_directories(dir / "icons");
     FaviconSettings settings = test::SettingsFor(favorites);
     settings.AnalyzeHtml = 1;
@@ -184,7 +191,9 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
         }
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, item)) << line;
-        EXPECT_TRUE(logged.emplace(match[1], match[3]).second) << "logged twice: " << line;
+        const bool firstTime = logged.emplace(match[1], match[3]).second;
+        EXPECT_TRUE(firstTime || (match[1] == rootIcon && match[3] == "NotFound"))
+            << "logged twice: " << line;
     }
     EXPECT_EQ(logged, expected);
 }

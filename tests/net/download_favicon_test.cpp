@@ -24,11 +24,12 @@ std::string Ico(std::size_t size) {
 }
 
 void Serve(test::LocalHttpServer& server, const std::string& pattern, const std::string& body,
-           int status = 200) {
-    server.Server().Get(pattern, [body, status](const httplib::Request&, httplib::Response& res) {
-        res.status = status;
-        res.set_content(body, "application/octet-stream");
-    });
+           int status = 200, const std::string& contentType = "application/octet-stream") {
+    server.Server().Get(
+        pattern, [body, status, contentType](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            res.set_content(body, contentType);
+        });
 }
 
 bool IsEmptyFolder(const std::filesystem::path& folder) {
@@ -59,7 +60,7 @@ TEST(IconFileName, JoinsFolderHostAndPathWithDots) {
     }
 }
 
-TEST(DownloadFavicon, StoresIconsAndRejectsPagesAndGifsWhenSaving) {
+TEST(DownloadFavicon, StoresIconsAndRejectsPagesGifsAndErrorStatusesSavingOrNot) {
     struct Case {
         std::string object; // path and query of the icon URL
         std::string body;
@@ -67,7 +68,12 @@ TEST(DownloadFavicon, StoresIconsAndRejectsPagesAndGifsWhenSaving) {
         bool saving;
         bool result;
         std::string stored; // the file left in the folder, if any
+        std::string contentType = "application/octet-stream";
     };
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>Logo</title></svg>";
+    const std::string svgWithProlog = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- made by hand -->\n"
+                                      "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x\">\n" +
+                                      svg;
     const std::string htmlPage = "<!DOCTYPE html>\n<html><head><title>404</title></head></html>";
     const std::string png = "\x89PNG\r\n\x1A\n" + std::string(100, 'p');
     const std::string gif = "GIF89a" + std::string(100, 'g');
@@ -80,9 +86,22 @@ TEST(DownloadFavicon, StoresIconsAndRejectsPagesAndGifsWhenSaving) {
         {"/a/b.ico", Ico(100), 200, true, true, "127.0.0.1@a.b.ico"},
         {"/f.ico?v=2", Ico(100), 200, true, true, "127.0.0.1@f.ico?v=2"},
         {"/missing.ico", htmlPage, 404, true, false, ""},
-        {"/missing.ico", htmlPage, 404, false, true, ""},
+        {"/missing.ico", htmlPage, 404, false, false, ""},
+        // An error status is no icon, even with an icon's bytes.
+        {"/gone.ico", Ico(100), 404, true, false, ""},
+        {"/gone.ico", Ico(100), 404, false, false, ""},
+        {"/server-error.ico", Ico(100), 500, false, false, ""},
         {"/anim.gif", gif, 200, true, false, ""},
-        {"/anim.gif", gif, 200, false, true, ""},
+        {"/anim.gif", gif, 200, false, false, ""},
+        // A scalable picture is an image although its text holds words of a page.
+        {"/logo.svg", svg, 200, true, true, "127.0.0.1@logo.svg"},
+        {"/logo.svg", svg, 200, false, true, ""},
+        {"/prolog.svg", svgWithProlog, 200, true, true, "127.0.0.1@prolog.svg"},
+        {"/typed.svg", "<title>x</title><svg/>", 200, true, true, "127.0.0.1@typed.svg",
+         "image/svg+xml; charset=utf-8"},
+        {"/svg-in-page", "<html><head><title>x</title></head><body><svg></svg>", 200, true, false,
+         ""},
+        {"/svgx", "<svgx><title>x</title></svgx>", 200, false, false, ""},
         {"/word0", "xx<HEAD>", 200, true, false, ""},
         {"/word1", "xx<!DocType html>", 200, true, false, ""},
         {"/word2", "xx<TITLE>", 200, true, false, ""},
@@ -101,7 +120,7 @@ TEST(DownloadFavicon, StoresIconsAndRejectsPagesAndGifsWhenSaving) {
     };
     test::LocalHttpServer server;
     for (const Case& c : cases) {
-        Serve(server, c.object.substr(0, c.object.find('?')), c.body, c.status);
+        Serve(server, c.object.substr(0, c.object.find('?')), c.body, c.status, c.contentType);
     }
     server.Start();
     for (const Case& c : cases) {

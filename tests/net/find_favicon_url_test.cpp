@@ -115,8 +115,8 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
          "<link href=\"/first.ico\" rel=\"shortcut icon\">\n<link rel=\"stylesheet\" "
          "href=\"/style.css\">\n<body>\n",
          200, ICON_URL_FOUND, "SITE/first.ico"},
-        {"/rel-icon.html", "<link rel=\"icon\" href=\"/icon.png\">\n<body>\n", 200,
-         ICON_URL_GUESSED, "SITE/favicon.ico"},
+        {"/rel-icon.html", "<link rel=\"icon\" href=\"/icon.png\">\n<body>\n", 200, ICON_URL_FOUND,
+         "SITE/icon.png"},
         {"/blank.html", "<link rel=\"shortcut icon\" href= \"/f.ico\">\n<body>\n", 200,
          ICON_URL_FOUND, "SITE/f.ico"},
         {"/single.html",

@@ -31,8 +31,14 @@ Outcome Expected(DemoKind kind) {
     case DemoKind::RelativeLink:
     case DemoKind::SlowSite:
     case DemoKind::SecureSite:
+    case DemoKind::BasedIcon:
+    case DemoKind::SizedIcons:
+    case DemoKind::TouchIcons:
+    case DemoKind::MissingBestFit:
+    case DemoKind::ScalableIcon:
         return {true, true};
     case DemoKind::Guessed:
+    case DemoKind::DeepPage:
         return {true, false};
     case DemoKind::ErrorPage:
     case DemoKind::GifPicture:
@@ -45,14 +51,22 @@ Outcome Expected(DemoKind kind) {
 
 // "127.0.0.1@icons.abs-s0.ico" for http://127.0.0.1:PORT/icons/abs-s0.ico (or https).
 std::string StoredName(const std::string& iconUrl) {
-    const std::size_t pathStart = iconUrl.find('/', iconUrl.find("://") + 3);
+    const std::size_t hostStart = iconUrl.find("://") + 3;
+    const std::size_t pathStart = iconUrl.find('/', hostStart);
+    const std::string authority = iconUrl.substr(hostStart, pathStart - hostStart);
     std::string path = iconUrl.substr(pathStart + 1);
     std::replace(path.begin(), path.end(), '/', '.');
-    return "127.0.0.1@" + path;
+    return authority.substr(0, authority.find(':')) + "@" + path;
 }
 
 std::string StoredBytes(const std::string& iconUrl) {
     const std::string name = StoredName(iconUrl);
+    if (name == "localhost@favicon.ico") {
+        return DemoSite::IconBytes("root");
+    }
+    if (name.ends_with(".svg")) {
+        return DemoSite::SvgBytes();
+    }
     const std::smatch match = [&] {
         std::smatch m;
         std::regex_search(name, m,
@@ -171,15 +185,22 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
             return line.starts_with("お気に入り");
         }));
     EXPECT_EQ(counts["お気に入り"], 4) << "the four phase lines";
-    // Every page is analysed; each distinct icon URL is downloaded once, or twice at most when
-    // two workers meet it first at the same moment.
+    // Every page is analysed; each icon URL a favorite ends at is tried, and each URL tried is
+    // downloaded once, or by each of the four workers that meet it first at the same moment.
     EXPECT_EQ(counts["FavURL: "], total);
-    std::set<std::string> distinct;
-    for (const DemoFavorite& favorite : written) {
-        distinct.insert(favorite.iconUrl);
+    std::map<std::string, int> attempts;
+    for (const std::string& line : log) {
+        if (line.starts_with("IconURL: ")) {
+            ++attempts[line.substr(9, line.find(" -> ") - 9)];
+        }
     }
-    EXPECT_GE(counts["IconURL: "], static_cast<int>(distinct.size()));
-    EXPECT_LE(counts["IconURL: "], total);
+    for (const DemoFavorite& favorite : written) {
+        EXPECT_TRUE(favorite.iconUrl.empty() || attempts.contains(favorite.iconUrl))
+            << favorite.iconUrl;
+    }
+    for (const auto& [url, times] : attempts) {
+        EXPECT_LE(times, 4) << url;
+    }
 }
 
 TEST(EndToEnd, ARunnerWhoseLockCannotBeTakenEndsWithoutClaimingASecondInstance) {

@@ -106,8 +106,25 @@ private:
     bool m_stopped = false;
 };
 
+void StoreResponseHead(CURL* curl, HttpResponseHead* head) {
+    if (head == nullptr) {
+        return;
+    }
+    long status = 0;
+    const char* contentType = nullptr;
+    head->status =
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK ? status : 0;
+    head->contentType = curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+                                contentType != nullptr
+                            ? contentType
+                            : "";
+}
+
 struct Transfer {
     BodySplitter& splitter;
+    CURL* curl;
+    HttpResponseHead* responseHead;
+    bool bodyStarted = false;
     std::exception_ptr error;
 };
 
@@ -115,6 +132,10 @@ struct Transfer {
 std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     try {
+        if (!transfer.bodyStarted) {
+            transfer.bodyStarted = true;
+            StoreResponseHead(transfer.curl, transfer.responseHead);
+        }
         return transfer.splitter.Feed({data, size * count}) ? size * count : 0;
     } catch (...) {
         transfer.error = std::current_exception();
@@ -218,14 +239,13 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter,
     if (!parts || !InitCurlOnce()) {
         return HttpOutcome::Failed;
     }
-    Transfer transfer{splitter, nullptr};
     CURLcode result = CURLE_FAILED_INIT;
-    {
-        const std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
-        if (curl && Configure(curl.get(), parts->url, transfer)) {
-            result = Perform(curl.get(), control.abort);
-            StoreFinalUrl(curl.get(), control.finalUrl);
-        }
+    const std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+    Transfer transfer{splitter, curl.get(), control.responseHead, false, nullptr};
+    if (curl && Configure(curl.get(), parts->url, transfer)) {
+        result = Perform(curl.get(), control.abort);
+        StoreFinalUrl(curl.get(), control.finalUrl);
+        StoreResponseHead(curl.get(), control.responseHead);
     }
     if (transfer.error) {
         std::rethrow_exception(transfer.error);

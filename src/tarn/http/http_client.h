@@ -30,12 +30,21 @@ enum class HttpOutcome {
 // ends the transfer. The bytes are only valid during the call.
 using HttpBodyReceiver = std::function<bool(std::string_view bytes)>;
 
+// What the final response said of itself, after redirects.
+struct HttpResponseHead {
+    long status = 0;         // 0 when no response arrived
+    std::string contentType; // as sent, empty when absent
+};
+
 // What a caller may ask of an exchange besides its body.
 struct HttpExchangeControl {
     // Raised by any thread, it ends the exchange within a tenth of a second.
     const std::atomic<bool>* abort = nullptr;
     // Receives the URL the body came from, after redirects.
     std::string* finalUrl = nullptr;
+    // Filled before the first piece of the body is handed over, so that the receiver can judge
+    // the body by it, and again at the end.
+    HttpResponseHead* responseHead = nullptr;
 };
 
 // GET of an http or https URL over a connection of its own. TLS peers are verified against the

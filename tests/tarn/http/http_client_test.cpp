@@ -296,6 +296,50 @@ TEST(HttpClient, ReportsTheUrlTheBodyCameFrom) {
     EXPECT_EQ(finalUrl, server.Url("/new/page.html"));
 }
 
+TEST(HttpClient, ReceiverKnowsTheFinalStatusAndTypeBeforeTheFirstBlock) {
+    test::LocalHttpServer server;
+    server.Server().Get("/moved.ico", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/gone.ico");
+    });
+    server.Server().Get("/gone.ico", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<html>not here</html>", "text/html; charset=utf-8");
+    });
+    server.Server().Get("/empty.svg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("", "image/svg+xml");
+    });
+    server.Start();
+    struct Case {
+        std::string path;
+        long status;
+        std::string contentType;
+        std::size_t blocks;
+    };
+    const Case cases[] = {
+        {"/moved.ico", 404, "text/html; charset=utf-8", 1},
+        {"/empty.svg", 200, "image/svg+xml", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        tarn::HttpResponseHead head;
+        std::vector<tarn::HttpResponseHead> seenWithBlocks;
+        EXPECT_EQ(tarn::HttpGetBlocks(server.Url(c.path),
+                                      [&](std::string_view) {
+                                          seenWithBlocks.push_back(head);
+                                          return true;
+                                      },
+                                      {nullptr, nullptr, &head}),
+                  HttpOutcome::Completed);
+        EXPECT_EQ(head.status, c.status);
+        EXPECT_EQ(head.contentType, c.contentType);
+        ASSERT_EQ(seenWithBlocks.size(), c.blocks);
+        for (const tarn::HttpResponseHead& seen : seenWithBlocks) {
+            EXPECT_EQ(seen.status, c.status);
+            EXPECT_EQ(seen.contentType, c.contentType);
+        }
+    }
+}
+
 TEST(HttpClient, TakesTheProxyFromTheEnvironment) {
     test::LocalHttpServer proxy;
     proxy.Server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
