@@ -25,6 +25,8 @@ constexpr std::size_t HANDLER_THREADS_PER_EXTRA_HOST = 16;
 // The addresses 127.0.0.1 to 127.0.0.254.
 constexpr int MAX_HOSTS = 254;
 
+constexpr std::size_t KEPT_ALIVE_REQUESTS = 100;
+
 void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -57,8 +59,10 @@ public:
     explicit Impl(const Options& options)
         : m_options(options), m_hosts(std::clamp(options.hosts, 1, MAX_HOSTS)) {
         for (int host = 0; host < m_hosts; ++host) {
-            const std::size_t threads =
-                host == 0 ? HANDLER_THREADS : HANDLER_THREADS_PER_EXTRA_HOST;
+            const std::size_t threads = host == 0 ? FirstHostThreads()
+                                        : options.handlerThreads > 0
+                                            ? FirstHostThreads()
+                                            : HANDLER_THREADS_PER_EXTRA_HOST;
             auto& server = *m_servers.emplace_back(std::make_unique<httplib::Server>());
             server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
             int listeningSocket = -1; // owned by the server
@@ -68,7 +72,7 @@ public:
                     listeningSocket = socket;
                 }
             });
-            Route(server);
+            Route(server, "http");
             RouteDeclaredIcons(server);
             const std::string address = Address(host);
             const int wanted = host == 0 ? options.port : m_port;
@@ -112,6 +116,13 @@ public:
     int Port() const { return m_port; }
     int SilentPort() const { return m_silent.port; }
     std::size_t RequestCount() const { return m_requests.load(); }
+    TlsHandshakes SecureHandshakes() const {
+        if (!m_secureServer) {
+            return {};
+        }
+        SSL_CTX* context = m_secureServer->ssl_context();
+        return {SSL_CTX_sess_accept(context), SSL_CTX_sess_hits(context)};
+    }
     std::string Url(const std::string& path) const { return HostUrl(0, path); }
     std::string HostUrl(int host, const std::string& path) const {
         return "http://" + Address(host % m_hosts) + ":" + std::to_string(m_port) + path;
@@ -133,8 +144,20 @@ private:
     static std::string Address(int host) { return "127.0.0." + std::to_string(host + 1); }
 
     // A URL on the host the request was sent to.
-    static std::string SameHostUrl(const httplib::Request& request, const std::string& path) {
-        return "http://" + request.get_header_value("Host") + path;
+    static std::string SameHostUrl(const std::string& scheme, const httplib::Request& request,
+                                   const std::string& path) {
+        return scheme + "://" + request.get_header_value("Host") + path;
+    }
+
+    std::size_t FirstHostThreads() const {
+        return m_options.handlerThreads > 0 ? static_cast<std::size_t>(m_options.handlerThreads)
+                                            : HANDLER_THREADS;
+    }
+
+    // As a common web server does; the library's default closes a connection after its fifth
+    // request.
+    static void KeepConnections(httplib::Server& server) {
+        server.set_keep_alive_max_count(KEPT_ALIVE_REQUESTS);
     }
 
     // A page whose icon link is relative to the page's own folder.
@@ -142,6 +165,11 @@ private:
         m_authority = certificates.authority;
         m_secureServer = std::make_unique<httplib::SSLServer>(certificates.certificate.c_str(),
                                                               certificates.key.c_str());
+        m_secureServer->new_task_queue = [threads = FirstHostThreads()] {
+            return new httplib::ThreadPool(threads);
+        };
+        KeepConnections(*m_secureServer);
+        Route(*m_secureServer, "https");
         m_secureServer->Get("/secure/index.html", [this](const auto&, auto& response) {
             ++m_requests;
             response.set_content(Page("Secure", IconLink("icons/secure.ico")), "text/html");
@@ -171,12 +199,13 @@ private:
                    });
     }
 
-    void Route(httplib::Server& server) {
-        Serve(server, R"(/abs/(\w+)/index\.html)", [](const auto& request, auto& response) {
+    void Route(httplib::Server& server, const std::string& scheme) {
+        KeepConnections(server);
+        Serve(server, R"(/abs/(\w+)/index\.html)", [scheme](const auto& request, auto& response) {
             const std::string site = request.matches[1];
             response.set_content(
                 Page("Absolute " + site,
-                     IconLink(SameHostUrl(request, "/icons/abs-" + site + ".ico"))),
+                     IconLink(SameHostUrl(scheme, request, "/icons/abs-" + site + ".ico"))),
                 "text/html");
         });
         Serve(server, "/rel/index.html", [](const auto&, auto& response) {
@@ -304,6 +333,10 @@ std::filesystem::path DemoSite::Authority() const {
 }
 std::size_t DemoSite::RequestCount() const {
     return m_impl->RequestCount();
+}
+
+DemoSite::TlsHandshakes DemoSite::SecureHandshakes() const {
+    return m_impl->SecureHandshakes();
 }
 
 std::string DemoSite::IconBytes(const std::string& name) {

@@ -20,8 +20,11 @@ public:
         std::chrono::milliseconds latency{0};
         std::chrono::milliseconds slowDelay{1500};
         int hosts = 1; // loopback addresses served, from 127.0.0.1 on
-        // When set, the HTTPS site is served too, with certificates made in this folder.
+        // When set, the HTTPS site is served too, with certificates made in this folder; it
+        // serves the pages of the first address as well.
         std::filesystem::path tlsFolder;
+        // Each kept-alive connection holds one of them; 0: enough for the usual demonstrations.
+        int handlerThreads = 0;
     };
 
     explicit DemoSite(const Options& options);
@@ -46,6 +49,12 @@ public:
 
     // Requests answered so far, the browser's own included.
     std::size_t RequestCount() const;
+    // TLS handshakes of the HTTPS site so far, and those among them that resumed a session.
+    struct TlsHandshakes {
+        long all = 0;
+        long resumed = 0;
+    };
+    TlsHandshakes SecureHandshakes() const;
 
     // The icon the site serves for a name, so that callers can compare stored files.
     static std::string IconBytes(const std::string& name);

@@ -1,9 +1,16 @@
 #include "testkit/local_http_server.h"
 
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 namespace test {
+
+namespace {
+
+constexpr std::size_t KEPT_ALIVE_REQUESTS = 100;
+
+} // namespace
 
 LocalHttpServer::LocalHttpServer()
     : m_server(std::make_unique<httplib::Server>()), m_scheme("http") {
@@ -25,10 +32,13 @@ void LocalHttpServer::Bind() {
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind a local HTTP server");
     }
+    // The library's default closes a connection after its fifth request.
+    m_server->set_keep_alive_max_count(KEPT_ALIVE_REQUESTS);
     // Kept as it arrives, before it is answered, so a client that has returned is always in it.
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.method, request.target, request.headers});
+        m_requests.push_back(
+            {request.method, request.target, request.headers, request.remote_port});
         return httplib::Server::HandlerResponse::Unhandled;
     });
 }
@@ -90,6 +100,24 @@ std::size_t LocalHttpServer::CountRequests(const std::string& target) const {
         count += request.target == target ? 1u : 0u;
     }
     return count;
+}
+
+std::size_t LocalHttpServer::CountConnections() const {
+    std::lock_guard lock(m_mutex);
+    std::set<int> clientPorts;
+    for (const Request& request : m_requests) {
+        clientPorts.insert(request.clientPort);
+    }
+    return clientPorts.size();
+}
+
+LocalHttpServer::TlsHandshakes LocalHttpServer::CountTlsHandshakes() const {
+    const auto* secure = dynamic_cast<const httplib::SSLServer*>(m_server.get());
+    if (secure == nullptr) {
+        return {};
+    }
+    SSL_CTX* context = secure->ssl_context();
+    return {SSL_CTX_sess_accept(context), SSL_CTX_sess_hits(context)};
 }
 
 } // namespace test

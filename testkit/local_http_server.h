@@ -12,7 +12,8 @@ namespace test {
 
 // A real HTTP or HTTPS server on 127.0.0.1 at a port the system picks, for tests of code that
 // talks HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
-// The pre-routing handler is taken by that log.
+// The pre-routing handler is taken by that log. Connections are kept alive between requests as
+// a common web server keeps them.
 class LocalHttpServer {
 public:
     // The certificate and key an HTTPS server presents, PEM files.
@@ -25,6 +26,7 @@ public:
         std::string method;
         std::string target; // the path with its query, or the absolute URL sent to a proxy
         httplib::Headers headers;
+        int clientPort = 0; // tells the connections apart
     };
 
     LocalHttpServer();
@@ -50,6 +52,15 @@ public:
 
     std::vector<Request> Requests() const;
     std::size_t CountRequests(const std::string& target) const;
+    // Connections that carried at least one request.
+    std::size_t CountConnections() const;
+    // TLS handshakes the server took part in, and those that resumed an earlier session; both
+    // zero for plain HTTP.
+    struct TlsHandshakes {
+        long all = 0;
+        long resumed = 0;
+    };
+    TlsHandshakes CountTlsHandshakes() const;
 
 private:
     void Bind();

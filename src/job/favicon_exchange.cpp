@@ -4,6 +4,7 @@
 #include "job/favicon_messages.h"
 #include "job/write_back_failure_text.h"
 #include "res/string_table.h"
+#include "tarn/http/http_connection_scope.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/staging_folder.h"
 #include "tarn/platform/thread_runtime.h"
@@ -33,9 +34,6 @@ std::uint32_t ToMilliseconds(std::uint32_t seconds) {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(milliseconds, std::numeric_limits<std::uint32_t>::max()));
 }
-
-// How often one worker starts its browser again in a run after it has gone.
-constexpr int MAX_BROWSER_RESTARTS = 3;
 
 } // namespace
 
@@ -127,14 +125,22 @@ std::int32_t NFaviconExchange::Run() {
     }
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_BEGIN, 0));
+    const std::uint32_t workerCount = std::min(m_pSettings->Connect, MAX_WORKERS);
+    BrowserLane lane({std::min(workerCount, BROWSER_PAGES), m_services.createBrowser,
+                      ToMilliseconds(m_pSettings->Timeout),
+                      [this](tarn::BrowserFailure failure) { ReportNoBrowser(failure); }},
+                     m_bStop);
+    m_pLane = &lane;
     {
         // A worker that cannot be started ends the run by an exception; leaving this scope still
-        // waits for every worker started before it.
+        // waits for every worker started before it, and then the lane for its pages.
         std::vector<std::jthread> workers;
-        for (std::uint32_t i = 0; i < m_pSettings->Connect && i < MAX_WORKERS; ++i) {
+        for (std::uint32_t i = 0; i < workerCount; ++i) {
             workers.emplace_back(WorkerThreadProc, this);
         }
     }
+    lane.Finish();
+    m_pLane = nullptr;
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
     // Workers leave quietly when stopped; a run cut short by the user must not say it completed.
     return m_bStop ? JOB_STOPPED : JOB_DONE;
@@ -146,6 +152,8 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
         tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
         return;
     }
+    // The worker's pages and icons reuse its connections, as a browser's do.
+    const tarn::HttpConnectionScope connections;
     try {
         job->ProcessQueue();
     } catch (...) {
@@ -161,38 +169,6 @@ bool NFaviconExchange::TakeFavorite(std::string& path) {
     path = std::move(m_finder.found.front());
     m_finder.found.pop_front();
     return true;
-}
-
-std::unique_ptr<IconBrowser> NFaviconExchange::OpenBrowser() {
-    std::unique_ptr<IconBrowser> browser = m_services.createBrowser();
-    if (!browser) {
-        ReportNoBrowser(tarn::BrowserFailure::Other);
-        return nullptr;
-    }
-    browser->AbortWhen(m_bStop);
-    if (!browser->Create(false)) {
-        ReportNoBrowser(browser->CreateFailure());
-        return nullptr;
-    }
-    return browser;
-}
-
-bool NFaviconExchange::BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
-                                  const std::string& iconUrl) {
-    if (!browser->Navigate(iconUrl)) {
-        // The browser has gone; a new page starts another one.
-        bool restarted = false;
-        if (restarts < MAX_BROWSER_RESTARTS) {
-            ++restarts;
-            restarted = browser->Create(false) && browser->Navigate(iconUrl);
-        }
-        if (!restarted) {
-            ReportNoBrowser(browser->CreateFailure());
-            browser.reset();
-            return true;
-        }
-    }
-    return browser->Wait(ToMilliseconds(m_pSettings->Timeout)) || !m_bStop;
 }
 
 void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
@@ -216,9 +192,6 @@ void NFaviconExchange::Tell(const std::string& text) {
 }
 
 int NFaviconExchange::ProcessQueue() {
-    // Without a browser the icons are still obtained, stored and written back.
-    std::unique_ptr<IconBrowser> browser = OpenBrowser();
-    int restarts = 0;
     for (;;) {
         if (m_bStop) {
             return 1;
@@ -242,8 +215,7 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        const std::optional<bool> obtained =
-            ObtainIcon(path, iconUrl, fallbacks, browser, restarts);
+        const std::optional<bool> obtained = ObtainIcon(path, iconUrl, fallbacks);
         if (!obtained) {
             // Aborted: the favorite in hand is dropped uncounted.
             return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/browser_lane.h"
 #include "job/icon_cache.h"
 #include "job/job_services.h"
 #include "job/run_log.h"
@@ -18,8 +19,8 @@
 // One run of icon collection over all favorites. The owner creates it, calls Start, receives its
 // notifications on its own thread and deletes it once it has handled WM_FAVICON_END. The master
 // thread fills the queue with the favorites' paths, then a pool of workers drains it: each works
-// out a favorite's icon URL, downloads each distinct icon URL once, has its browser fetch the
-// icon into the browser's cache and counts the outcome.
+// out a favorite's icon URL, downloads each distinct icon URL once, hands the icon to the browser
+// lane, whose pages fetch it into the browser's cache, and counts the outcome.
 class NFaviconExchange : public tarn::NThreadExchangeData {
 public:
     // The settings are the owner's own record, read during the run; the owner leaves them alone
@@ -43,6 +44,8 @@ public:
 
     // A table of this size holds the workers; more are never started.
     static constexpr std::uint32_t MAX_WORKERS = 128;
+    // Browser pages that fetch the obtained icons, at most one per worker.
+    static constexpr std::uint32_t BROWSER_PAGES = 2;
 
     const FaviconSettings* m_pSettings;
     std::atomic<std::int32_t> m_nFavorites{0};
@@ -56,23 +59,15 @@ private:
     static void WorkerThreadProc(NFaviconExchange* job);
     // Why the worker left: 0 the queue ran empty, 1 the stop flag.
     int ProcessQueue();
-    // The worker's browser, or nullptr when it cannot be had.
-    std::unique_ptr<IconBrowser> OpenBrowser();
-    // Has the browser fetch the icon into its cache; a browser that has gone is started again,
-    // at most a few times in a worker's run, then done without. False when the stop flag cut the
-    // wait short.
-    bool BrowseIcon(std::unique_ptr<IconBrowser>& browser, int& restarts,
-                    const std::string& iconUrl);
-    // Downloads the icon URL, then its fallbacks in turn, until one brings an icon; the one that
-    // does is fetched by the browser, and written back into the shortcut when the page declared
-    // it. Whether an icon was obtained; nullopt when the stop flag cut the attempts short.
+    // Downloads the icon URL, then its fallbacks in turn, until one brings an icon, which is
+    // written back into the shortcut when the page declared it. Whether an icon was obtained;
+    // nullopt when the stop flag cut the attempts short.
     std::optional<bool> ObtainIcon(const std::string& path, const std::string& iconUrl,
-                                   const std::vector<IconCandidate>& fallbacks,
-                                   std::unique_ptr<IconBrowser>& browser, int& restarts);
-    // One icon URL, downloaded and fetched by the browser once in the run, its later uses
-    // answered from the result cache. nullopt when the stop flag cut it short.
-    std::optional<bool> FetchIcon(const std::string& iconUrl, std::unique_ptr<IconBrowser>& browser,
-                                  int& restarts);
+                                   const std::vector<IconCandidate>& fallbacks);
+    // One icon URL, downloaded once in the run, also when several workers want it at once, and
+    // handed to the browser lane when it came; its later uses are answered from the result
+    // cache. nullopt when the stop flag cut it short.
+    std::optional<bool> FetchIcon(const std::string& iconUrl);
     // Records the icon URL the page named into the shortcut file, when the settings ask for it.
     void WriteBackIconUrl(const std::string& path, const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
@@ -87,6 +82,8 @@ private:
     tarn::NFileFind m_finder;
     std::unique_ptr<IconCache> m_pCache;
     std::unique_ptr<RunLog> m_pLog;
+    // The run's browser step while the workers run.
+    BrowserLane* m_pLane = nullptr;
     // Guards the queue, m_finder's found list, and nothing else.
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;

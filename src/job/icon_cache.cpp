@@ -1,29 +1,46 @@
 #include "job/icon_cache.h"
 
-#include "tarn/text/multibyte_text.h"
+#include <utility>
 
-bool IconCache::UrlLess::operator()(const IconCacheEntry& a, const IconCacheEntry& b) const {
-    return tarn::MultibyteLess()(a.url, b.url);
-}
+IconCache::Claim::Claim(Claim&& other) noexcept
+    : m_cache(std::exchange(other.m_cache, nullptr)), m_url(std::move(other.m_url)) {}
 
-bool IconCache::UrlLess::operator()(const IconCacheEntry& a, std::string_view b) const {
-    return tarn::MultibyteLess()(a.url, b);
-}
-
-bool IconCache::UrlLess::operator()(std::string_view a, const IconCacheEntry& b) const {
-    return tarn::MultibyteLess()(a, b.url);
-}
-
-std::optional<bool> IconCache::Find(std::string_view url) const {
-    std::lock_guard lock(m_mutex);
-    const auto entry = m_entries.find(url);
-    if (entry == m_entries.end()) {
-        return std::nullopt;
+IconCache::Claim::~Claim() {
+    if (m_cache != nullptr) {
+        m_cache->Settle(m_url, std::nullopt);
     }
-    return entry->found;
 }
 
-void IconCache::Insert(std::string_view url, bool found) {
-    std::lock_guard lock(m_mutex);
-    m_entries.insert(IconCacheEntry{std::string(url), found});
+void IconCache::Claim::Settle(bool found) {
+    if (m_cache != nullptr) {
+        std::exchange(m_cache, nullptr)->Settle(m_url, found);
+    }
+}
+
+std::variant<bool, IconCache::Claim> IconCache::FindOrClaim(std::string_view url) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto entry = m_entries.find(url);
+        if (entry == m_entries.end()) {
+            m_entries.emplace(std::string(url), std::nullopt);
+            return Claim(*this, std::string(url));
+        }
+        if (entry->second) {
+            return *entry->second;
+        }
+        m_settled.wait(lock);
+    }
+}
+
+void IconCache::Settle(const std::string& url, std::optional<bool> found) {
+    {
+        std::lock_guard lock(m_mutex);
+        const auto entry = m_entries.find(url);
+        if (found) {
+            entry->second = found;
+        } else {
+            m_entries.erase(entry);
+        }
+    }
+    m_settled.notify_all();
 }

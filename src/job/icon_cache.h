@@ -1,35 +1,55 @@
 #pragma once
 
+#include "tarn/text/multibyte_text.h"
+
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
-// The outcome of one icon URL in a run.
-struct IconCacheEntry {
-    std::string url;
-    bool found = false;
-};
-
-// The icon URLs a run has already handled, so that each is downloaded once. URLs are told apart
-// byte for byte, case-sensitive. Workers share it; each call is one undisturbed step.
+// The icon URLs a run has handled or is handling, so that each is downloaded once even when
+// several workers meet it at the same moment: the first one claims it, the others wait for its
+// outcome. URLs are told apart byte for byte, case-sensitive. Workers share it.
 class IconCache {
 public:
-    // Whether the URL's download succeeded; nullopt when the URL has not been handled.
-    std::optional<bool> Find(std::string_view url) const;
+    // The right and the duty to download an icon URL that no worker has handled. Dropped without
+    // an outcome (the run was stopped, the download threw), it lets a waiting worker claim the
+    // URL in turn.
+    class Claim {
+    public:
+        Claim(Claim&& other) noexcept;
+        Claim& operator=(Claim&&) = delete;
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+        ~Claim();
 
-    // Records the URL's outcome unless the URL is already there: the first outcome stays.
-    void Insert(std::string_view url, bool found);
+        // Records whether the download succeeded and wakes the workers waiting for it.
+        void Settle(bool found);
 
-private:
-    struct UrlLess {
-        using is_transparent = void;
-        bool operator()(const IconCacheEntry& a, const IconCacheEntry& b) const;
-        bool operator()(const IconCacheEntry& a, std::string_view b) const;
-        bool operator()(std::string_view a, const IconCacheEntry& b) const;
+    private:
+        friend class IconCache;
+        Claim(IconCache& cache, std::string url) : m_cache(&cache), m_url(std::move(url)) {}
+
+        IconCache* m_cache; // null once settled or moved from
+        std::string m_url;
     };
 
-    mutable std::mutex m_mutex;
-    std::set<IconCacheEntry, UrlLess> m_entries;
+    // Whether the URL's download succeeded, waiting while another worker holds its claim; or the
+    // claim when no worker has handled the URL yet.
+    std::variant<bool, Claim> FindOrClaim(std::string_view url);
+
+private:
+    struct UrlLess : tarn::MultibyteLess {
+        using is_transparent = void;
+    };
+
+    void Settle(const std::string& url, std::optional<bool> found);
+
+    std::mutex m_mutex;
+    std::condition_variable m_settled;
+    // nullopt while a claim on the URL is held.
+    std::map<std::string, std::optional<bool>, UrlLess> m_entries;
 };

@@ -1,15 +1,17 @@
+#include "job/browser_lane.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
+#include "job/icon_cache.h"
+
+#include <variant>
 
 std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
                                                  const std::string& iconUrl,
-                                                 const std::vector<IconCandidate>& fallbacks,
-                                                 std::unique_ptr<IconBrowser>& browser,
-                                                 int& restarts) {
-    std::optional<bool> obtained = FetchIcon(iconUrl, browser, restarts);
+                                                 const std::vector<IconCandidate>& fallbacks) {
+    std::optional<bool> obtained = FetchIcon(iconUrl);
     for (auto fallback = fallbacks.begin(); obtained == false && fallback != fallbacks.end();
          ++fallback) {
-        obtained = FetchIcon(fallback->url, browser, restarts);
+        obtained = FetchIcon(fallback->url);
         // The first choice was written back by the analysis; a declared icon that came in its
         // place replaces it. A guess is never recorded.
         if (obtained == true && fallback->code == ICON_URL_FOUND) {
@@ -19,11 +21,14 @@ std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
     return obtained;
 }
 
-std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl,
-                                                std::unique_ptr<IconBrowser>& browser,
-                                                int& restarts) {
-    if (const std::optional<bool> cached = m_pCache->Find(iconUrl)) {
-        return cached;
+std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl) {
+    std::variant<bool, IconCache::Claim> cached = m_pCache->FindOrClaim(iconUrl);
+    if (const bool* found = std::get_if<bool>(&cached)) {
+        return *found;
+    }
+    // The wait for another worker's download may have ended with the stop.
+    if (m_bStop) {
+        return std::nullopt;
     }
     Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
     const bool obtained =
@@ -32,10 +37,11 @@ std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl,
     if (m_bStop) {
         return std::nullopt;
     }
-    if (obtained && browser && !BrowseIcon(browser, restarts, iconUrl)) {
-        return std::nullopt;
+    if (obtained) {
+        // Without a browser the icons are still obtained, stored and written back.
+        m_pLane->Hand(iconUrl);
     }
     Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_END, obtained ? 1 : 0));
-    m_pCache->Insert(iconUrl, obtained);
+    std::get<IconCache::Claim>(cached).Settle(obtained);
     return obtained;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -243,6 +244,58 @@ TEST_F(JobTest, SecondFavoriteWithTheSameIconUrlIsCountedFromTheCache) {
     }
 }
 
+TEST_F(JobTest, IconThatSixteenWorkersMeetAtOnceIsDownloadedOnce) {
+    enum class Download { Succeeds, Fails, FirstThrows };
+    struct Case {
+        Download download;
+        int downloads;
+        std::int32_t processed;
+        std::int32_t found;
+        std::int32_t notFound;
+    };
+    const Case cases[] = {{Download::Succeeds, 1, 16, 16, 0},
+                          {Download::Fails, 1, 16, 0, 16},
+                          // The claim dropped by the exception passes to a waiting worker.
+                          {Download::FirstThrows, 2, 15, 15, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.download));
+        test::TempDir dir;
+        test::FakeWorld shared;
+        const std::string icon = "http://site/favicon.ico";
+        for (int i = 0; i < 16; ++i) {
+            const std::string page = "http://site/" + std::to_string(i);
+            test::WriteShortcut(dir / "Favorites" / Name(i), page);
+            shared.pages[page] = {2, icon};
+        }
+        if (c.download != Download::Fails) {
+            shared.icons.insert(icon);
+        }
+        // Every worker holds one favorite here until all sixteen do, so they all look the icon
+        // up together, and the first download lasts long enough for the others to meet it.
+        std::latch together(16);
+        shared.duringAnalysis = [&together](const std::string&) { together.arrive_and_wait(); };
+        std::atomic<int> started{0};
+        shared.duringDownload = [&](const std::string&) {
+            const bool first = started++ == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(first ? 200 : 0));
+            if (first && c.download == Download::FirstThrows) {
+                throw std::runtime_error("lost connection");
+            }
+        };
+        FaviconSettings settings = test::SettingsFor(dir / "Favorites");
+        settings.AnalyzeHtml = 1;
+        settings.Connect = 16;
+
+        const test::JobOutcome outcome = test::RunJob(settings, shared.Services(dir / "log"));
+
+        EXPECT_EQ(shared.Downloads(icon), c.downloads);
+        EXPECT_EQ(outcome.processed, c.processed);
+        EXPECT_EQ(outcome.found, c.found);
+        EXPECT_EQ(outcome.notFound, c.notFound);
+        EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_END).size(), 1u);
+    }
+}
+
 TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
     constexpr int FAVORITES = 320;
     constexpr int PER_ICON = 4;
@@ -262,13 +315,12 @@ TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
         EXPECT_EQ(outcome.processed, FAVORITES);
         EXPECT_EQ(outcome.found, FAVORITES / 2);
         EXPECT_EQ(outcome.notFound, FAVORITES / 2);
-        EXPECT_EQ(counted.BrowsersMade(), static_cast<int>(connect));
+        EXPECT_EQ(counted.BrowsersMade(),
+                  static_cast<int>(std::min(connect, NFaviconExchange::BROWSER_PAGES)));
         int downloads = 0;
         for (int icon = 0; icon < FAVORITES / PER_ICON; ++icon) {
             const int count = counted.Downloads("http://site" + std::to_string(icon) + "/i.ico");
-            // Two workers may meet the same new URL at once; one worker never downloads twice.
-            EXPECT_GE(count, 1);
-            EXPECT_LE(count, connect == 1 ? 1 : PER_ICON);
+            EXPECT_EQ(count, 1);
             downloads += count;
         }
         EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(),
@@ -369,6 +421,65 @@ TEST_F(JobTest, WorkersWithoutABrowserStillObtainEveryIconAndTellTheUserOnce) {
         << log;
 }
 
+// Waits up to two seconds for every icon of the world to have been downloaded.
+bool AllDownloaded(const test::FakeWorld& world, int icons) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        int downloads = 0;
+        for (int i = 0; i < icons; ++i) {
+            downloads += world.Downloads("http://site" + std::to_string(i) + "/i.ico");
+        }
+        if (downloads == icons) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(JobTest, SlowBrowserPageDoesNotHoldTheWorkers) {
+    AddFavoritesWithIcons(8, 1);
+    FaviconSettings settings = Settings();
+    settings.Connect = 4;
+    std::atomic<bool> downloadedMeanwhile{false};
+    std::atomic<bool> first{true};
+    world.duringWait = [&] {
+        if (first.exchange(false)) {
+            downloadedMeanwhile = AllDownloaded(world, 8);
+        }
+    };
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_TRUE(downloadedMeanwhile);
+    EXPECT_EQ(outcome.processed, 8);
+    EXPECT_EQ(world.BrowsersMade(), static_cast<int>(NFaviconExchange::BROWSER_PAGES));
+    // Only the icons that were obtained go to the browser.
+    EXPECT_EQ(world.Navigations().size(), 4u);
+}
+
+TEST_F(JobTest, StopDropsTheIconsWaitingForTheBrowser) {
+    AddFavoritesWithIcons(16, 1);
+    FaviconSettings settings = Settings();
+    settings.Connect = 4;
+    std::atomic<NFaviconExchange*> running{nullptr};
+    world.duringWait = [&] {
+        AllDownloaded(world, 16);
+        running.load()->m_bStop = true;
+    };
+
+    const test::JobOutcome outcome =
+        test::RunJob(settings, Services(), [&](NFaviconExchange& job) { running = &job; });
+
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
+    EXPECT_EQ(outcome.processed, 16);
+    // Each page let go of the icon in hand; the six others waiting were dropped.
+    EXPECT_LE(world.Navigations().size(),
+              static_cast<std::size_t>(NFaviconExchange::BROWSER_PAGES));
+}
+
 TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
     AddFavoritesWithIcons(130, 1);
     struct Case {
@@ -379,8 +490,16 @@ TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
     for (const Case& c : {Case{0, 0, 0}, Case{1000, 128, 130}}) {
         SCOPED_TRACE(c.connect);
         test::FakeWorld pool;
+        pool.icons = world.icons;
         FaviconSettings settings = Settings();
         settings.Connect = c.connect;
+        // Every thread of the run sets up the runtime once: the master, the workers and the
+        // browser's pages.
+        std::atomic<int> threads{0};
+        const test::ScopedThreadInitializer counting([&threads] {
+            ++threads;
+            return true;
+        });
 
         const test::JobOutcome outcome =
             test::RunJob(settings, pool.Services(m_dir / "qelvari.log"));
@@ -388,7 +507,9 @@ TEST_F(JobTest, WorkerCountIsConnectAndNeverAbove128) {
         EXPECT_EQ(outcome.result, JOB_DONE);
         EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2],
                   Status(STATUS_ICONS_END));
-        EXPECT_EQ(pool.BrowsersMade(), c.workers);
+        const int pages = std::min(c.workers, static_cast<int>(NFaviconExchange::BROWSER_PAGES));
+        EXPECT_EQ(pool.BrowsersMade(), pages);
+        EXPECT_EQ(threads, 1 + c.workers + pages);
         EXPECT_EQ(outcome.processed, c.processed);
     }
 }

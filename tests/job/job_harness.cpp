@@ -132,8 +132,13 @@ std::function<std::unique_ptr<IconBrowser>()> FakeWorld::BrowserFactory() {
                 m_navigations.push_back(url);
             },
             [this](std::uint32_t limit) {
-                std::lock_guard lock(m_mutex);
-                m_waits.push_back(limit);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_waits.push_back(limit);
+                }
+                if (duringWait) {
+                    duringWait();
+                }
             });
     };
 }

@@ -46,6 +46,8 @@ public:
     // advances the clock or throws.
     std::function<void(const std::string& pageUrl)> duringAnalysis;
     std::function<void(const std::string& iconUrl)> duringDownload;
+    // Run inside each browser wait: a test holds a page there or stops the run.
+    std::function<void()> duringWait;
 
     int Downloads(const std::string& iconUrl) const;
     std::vector<std::string> Navigations() const;

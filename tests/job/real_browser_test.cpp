@@ -246,8 +246,8 @@ TEST_F(RealRunTest, AbortDuringABrowserWaitEndsTheRunWithinASecond) {
         });
 
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.processed, 0);
-    EXPECT_EQ(outcome.found + outcome.notFound, 0);
+    // Each icon was counted when it was handed to the browser's lane; only the wait is cut.
+    EXPECT_EQ(outcome.found + outcome.notFound, outcome.processed);
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(abortToEnd).count();
     std::cout << "Abort to the end of the run: " << milliseconds << " ms\n";

@@ -166,9 +166,8 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
             expected["IconURL: " + page + "favicon.ico"] = "NotFound";
         }
     }
-    // Kinds 1 and 3 try the root last, each worker that meets it first at the same moment.
-    const std::string rootIcon = "IconURL: " + site.Url("/favicon.ico");
-    expected[rootIcon] = "NotFound";
+    // Kinds 1 and 3 try the root last.
+    expected["IconURL: " + site.Url("/favicon.ico")] = "NotFound";
     fs::create_directories(dir / "icons");
     FaviconSettings settings = test::SettingsFor(favorites);
     settings.AnalyzeHtml = 1;
@@ -191,9 +190,7 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
         }
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, item)) << line;
-        const bool firstTime = logged.emplace(match[1], match[3]).second;
-        EXPECT_TRUE(firstTime || (match[1] == rootIcon && match[3] == "NotFound"))
-            << "logged twice: " << line;
+        EXPECT_TRUE(logged.emplace(match[1], match[3]).second) << "logged twice: " << line;
     }
     EXPECT_EQ(logged, expected);
 }

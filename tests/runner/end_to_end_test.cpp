@@ -186,7 +186,7 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
         }));
     EXPECT_EQ(counts["お気に入り"], 4) << "the four phase lines";
     // Every page is analysed; each icon URL a favorite ends at is tried, and each URL tried is
-    // downloaded once, or by each of the four workers that meet it first at the same moment.
+    // downloaded once, also when several workers meet it at the same moment.
     EXPECT_EQ(counts["FavURL: "], total);
     std::map<std::string, int> attempts;
     for (const std::string& line : log) {
@@ -199,7 +199,7 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
             << favorite.iconUrl;
     }
     for (const auto& [url, times] : attempts) {
-        EXPECT_LE(times, 4) << url;
+        EXPECT_EQ(times, 1) << url;
     }
 }
 

@@ -1,10 +1,11 @@
 #include "tarn/http/http_client.h"
 
+#include "tarn/http/curl_library.h"
+#include "tarn/http/http_connection_scope.h"
 #include "tarn/http/url_parts.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <curl/curl.h>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@ constexpr long MAX_REDIRECTS = 10;
 constexpr long LOW_SPEED_BYTES_PER_SECOND = 1;
 // How long the transfer waits on its sockets before it looks at the abort flag again.
 constexpr int ABORT_CHECK_MILLISECONDS = 100;
+// The most of a declined body read on to keep an HTTP/1.1 connection.
+constexpr curl_off_t HTTP_DRAIN_LIMIT = 64 * 1024;
 
 std::mutex& TimeoutsMutex() {
     static std::mutex mutex;
@@ -28,37 +31,6 @@ HttpTimeouts& CurrentTimeouts() {
     static HttpTimeouts timeouts;
     return timeouts;
 }
-
-// The library's global set-up is not thread-safe, so it runs once, at the first request.
-class CurlGlobal {
-public:
-    CurlGlobal() : m_result(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
-    ~CurlGlobal() {
-        if (m_result == CURLE_OK) {
-            curl_global_cleanup();
-        }
-    }
-    CurlGlobal(const CurlGlobal&) = delete;
-    CurlGlobal& operator=(const CurlGlobal&) = delete;
-
-    bool Succeeded() const { return m_result == CURLE_OK; }
-
-private:
-    CURLcode m_result;
-};
-
-bool InitCurlOnce() {
-    static const CurlGlobal global;
-    return global.Succeeded();
-}
-
-struct CurlEasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-struct CurlMultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
 
 // Cuts the body into the units the receiver expects, holding at most one unit.
 class BodySplitter {
@@ -121,26 +93,60 @@ void StoreResponseHead(CURL* curl, HttpResponseHead* head) {
 }
 
 struct Transfer {
-    BodySplitter& splitter;
     CURL* curl;
+    BodySplitter& splitter;
+    bool keepsConnections;
     HttpResponseHead* responseHead;
     bool bodyStarted = false;
-    std::exception_ptr error;
+    std::exception_ptr error{};
+    curl_off_t received = 0;
+    // After the receiver has declined: how much more of the body is read and dropped so that the
+    // connection can carry the next request; negative once that is given up.
+    curl_off_t drainLeft = 0;
 };
+
+// Ending an HTTP/1.1 transfer early costs its connection, which is dearer than a round trip's
+// worth of bytes. HTTP/2 resets the stream and keeps the connection anyway.
+curl_off_t DrainAllowance(const Transfer& transfer) {
+    long version = 0;
+    curl_off_t length = -1;
+    if (!transfer.keepsConnections ||
+        curl_easy_getinfo(transfer.curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+        version >= CURL_HTTP_VERSION_2_0 ||
+        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return -1;
+    }
+    if (length < 0) {
+        return HTTP_DRAIN_LIMIT;
+    }
+    const curl_off_t rest = length - transfer.received;
+    return rest <= HTTP_DRAIN_LIMIT ? rest : -1;
+}
 
 // An exception must not unwind through the C library; it is kept and rethrown after it.
 std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
+    const std::size_t bytes = size * count;
+    const bool wasStopped = transfer.splitter.Stopped();
+    transfer.received += static_cast<curl_off_t>(bytes);
     try {
         if (!transfer.bodyStarted) {
             transfer.bodyStarted = true;
             StoreResponseHead(transfer.curl, transfer.responseHead);
         }
-        return transfer.splitter.Feed({data, size * count}) ? size * count : 0;
+        if (!wasStopped && transfer.splitter.Feed({data, bytes})) {
+            return bytes;
+        }
     } catch (...) {
         transfer.error = std::current_exception();
         return 0;
     }
+    if (!wasStopped) {
+        transfer.drainLeft = DrainAllowance(transfer);
+    } else {
+        transfer.drainLeft -= static_cast<curl_off_t>(bytes);
+    }
+    return transfer.drainLeft >= 0 ? bytes : 0;
 }
 
 // The library opens its sockets without close-on-exec; a browser started meanwhile by another
@@ -192,6 +198,7 @@ bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+        curl_easy_setopt(curl, CURLOPT_SHARE, SharedSessionsAndNames()),
     };
     return TrustAuthoritiesFromEnvironment(curl) &&
            std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
@@ -199,29 +206,28 @@ bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
 
 // Runs the transfer in steps, so that an abort request is seen between them even while the
 // peer is silent.
-CURLcode Perform(CURL* curl, const std::atomic<bool>* abort) {
-    const std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) {
+CURLcode Perform(CURL* curl, CURLM* multi, const std::atomic<bool>* abort) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (int running = 1; running > 0 && !(abort != nullptr && abort->load());) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int queued = 0;
-            const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            const CURLMsg* message = curl_multi_info_read(multi, &queued);
             result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
                                                                         : CURLE_FAILED_INIT;
-        } else if (curl_multi_poll(multi.get(), nullptr, 0, ABORT_CHECK_MILLISECONDS, nullptr) !=
+        } else if (curl_multi_poll(multi, nullptr, 0, ABORT_CHECK_MILLISECONDS, nullptr) !=
                    CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
     }
-    curl_multi_remove_handle(multi.get(), curl);
+    curl_multi_remove_handle(multi, curl);
     return result;
 }
 
@@ -239,11 +245,15 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter,
     if (!parts || !InitCurlOnce()) {
         return HttpOutcome::Failed;
     }
+    HttpConnectionScope::Connections* const kept = HttpConnectionScope::OfThisThread();
+    // Outside a scope the exchange's own handle closes its connection when it goes.
+    const CurlMulti own(kept == nullptr ? curl_multi_init() : nullptr);
+    CURLM* const multi = kept != nullptr ? kept->multi.get() : own.get();
+    const CurlEasy curl(curl_easy_init());
+    Transfer transfer{curl.get(), splitter, kept != nullptr, control.responseHead};
     CURLcode result = CURLE_FAILED_INIT;
-    const std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
-    Transfer transfer{splitter, curl.get(), control.responseHead, false, nullptr};
-    if (curl && Configure(curl.get(), parts->url, transfer)) {
-        result = Perform(curl.get(), control.abort);
+    if (curl && multi != nullptr && Configure(curl.get(), parts->url, transfer)) {
+        result = Perform(curl.get(), multi, control.abort);
         StoreFinalUrl(curl.get(), control.finalUrl);
         StoreResponseHead(curl.get(), control.responseHead);
     }
