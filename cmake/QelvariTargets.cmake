@@ -38,8 +38,9 @@ function(qelvari_gtest target)
     target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest_main GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     qelvari_warnings(${target})
+    # The suite runs as root in CI, where the browser is only started with this consent.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${target})
+                         PROPERTIES LABELS ${target} ENVIRONMENT QELVARI_BROWSER_AS_ROOT=1)
 endfunction()
 
 # One Qt Test executable for each listed *_test.cpp, each one CTest test labelled with the label,
@@ -55,7 +56,8 @@ function(qelvari_qtests label)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         qelvari_warnings(${target})
         add_test(NAME ${target} COMMAND ${target})
-        set_tests_properties(${target} PROPERTIES LABELS ${label}
-                                                  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+        set_tests_properties(
+            ${target} PROPERTIES LABELS ${label}
+                                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELVARI_BROWSER_AS_ROOT=1")
     endforeach()
 endfunction()

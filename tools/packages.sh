@@ -3,7 +3,7 @@ QELVARI_PACKAGES=(
     cmake g++ make pkg-config libgtest-dev libgmock-dev desktop-file-utils
     qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
     chromium-headless-shell chromium fonts-ipafont-gothic ca-certificates xdg-utils
-    openssl libssl-dev libnss3-tools
+    openssl libssl-dev libnss3-tools e2fsprogs mount
     libglib2.0-dev gvfs gvfs-daemons dbus-daemon appstream man-db
 )
 

@@ -15,6 +15,9 @@ std::string BrowserMissingText(tarn::BrowserFailure failure) {
         reason = "ブラウザのプロファイルフォルダ（" + tarn::BrowserProfileFolder() +
                  "）を使用できないため、";
         break;
+    case tarn::BrowserFailure::RunsAsRoot:
+        reason = "管理者（root）として実行されているため、";
+        break;
     case tarn::BrowserFailure::None:
     case tarn::BrowserFailure::Other:
         break;

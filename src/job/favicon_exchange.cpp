@@ -2,12 +2,15 @@
 
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
+#include "job/write_back_failure_text.h"
 #include "res/string_table.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/platform/message_sink.h"
+#include "tarn/platform/staging_folder.h"
 #include "tarn/platform/thread_runtime.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -96,6 +99,9 @@ std::uint32_t NFaviconExchange::MasterThreadProc(NFaviconExchange* job) {
 }
 
 std::int32_t NFaviconExchange::Run() {
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    tarn::RemoveStagingLeftovers(started);
     if (m_bStop) {
         return JOB_STOPPED;
     }
@@ -119,7 +125,8 @@ std::int32_t NFaviconExchange::Run() {
     }
 
     m_pIconDisplay = std::make_unique<FavoriteIconDisplay>(
-        *m_pSettings, m_bOutput, m_services, [this](const std::string& text) { TellUser(text); });
+        *m_pSettings, m_bOutput, m_services, [this](const std::string& text) { TellUser(text); },
+        [this](const std::string& path, int error) { ReportWriteBackFailure(path, error); });
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_BEGIN, 0));
     const std::uint32_t workerCount = std::min(m_pSettings->Connect, MAX_WORKERS);
@@ -139,7 +146,8 @@ std::int32_t NFaviconExchange::Run() {
     lane.Finish();
     m_pLane = nullptr;
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
-    return JOB_DONE;
+    // Workers leave quietly when stopped; a run cut short by the user must not say it completed.
+    return m_bStop ? JOB_STOPPED : JOB_DONE;
 }
 
 void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
@@ -172,6 +180,12 @@ void NFaviconExchange::ReportNoBrowser(tarn::BrowserFailure failure) {
         return;
     }
     TellUser(BrowserMissingText(failure));
+}
+
+void NFaviconExchange::ReportWriteBackFailure(const std::string& path, int error) {
+    if (!m_bWriteBackFailureReported.exchange(true)) {
+        TellUser(WriteBackFailureText(path, error));
+    }
 }
 
 void NFaviconExchange::TellUser(const std::string& text) {

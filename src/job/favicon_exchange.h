@@ -73,6 +73,8 @@ private:
     void WriteBackIconUrl(const std::string& path, const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
     void ReportNoBrowser(tarn::BrowserFailure failure);
+    // Tells the user, the first time in the run, that a favorite could not be given its icon.
+    void ReportWriteBackFailure(const std::string& path, int error);
     // Shows the text to the user and, with a log, notes it there.
     void TellUser(const std::string& text);
     bool TakeFavorite(std::string& path);
@@ -89,4 +91,5 @@ private:
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;
     std::atomic<bool> m_bNoBrowserReported{false};
+    std::atomic<bool> m_bWriteBackFailureReported{false};
 };

@@ -6,6 +6,7 @@
 #include "tarn/profile/desktop_entry.h"
 #include "tarn/profile/private_profile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -22,8 +23,10 @@ std::string NotShownText(const std::string& reason) {
 } // namespace
 
 FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::int32_t output,
-                                         const JobServices& services, TellUser tellUser)
-    : m_settings(settings), m_services(services), m_tellUser(std::move(tellUser)) {
+                                         const JobServices& services, TellUser tellUser,
+                                         ReportWriteFailure reportWriteFailure)
+    : m_settings(settings), m_services(services), m_tellUser(std::move(tellUser)),
+      m_reportWriteFailure(std::move(reportWriteFailure)) {
     if (output != 0) {
         m_saveFlag = output;
         m_storeFolder = settings.OutputFolder;
@@ -37,9 +40,8 @@ FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::i
     std::filesystem::create_directories(services.iconStore, error);
     if (error || !std::filesystem::is_directory(services.iconStore, error)) {
         // Storing into a folder that cannot be made would fail every download.
-        ReportOnce(m_bStoreReported,
-                   NotShownText("アイコンの保存先フォルダ（" + services.iconStore.string() +
-                                "）を作成できないため、"));
+        ReportNotShown(NotShownText("アイコンの保存先フォルダ（" + services.iconStore.string() +
+                                    "）を作成できないため、"));
         return;
     }
     m_saveFlag = 1;
@@ -64,8 +66,7 @@ void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& i
         WriteLinkFileIcon(favorite, storedIcon.string());
     }
     if (m_showing && !m_services.setCustomIcon(favorite, storedIcon)) {
-        ReportOnce(m_bStoreReported,
-                   NotShownText("デスクトップのメタデータサービスに接続できないため、"));
+        ReportNotShown(NotShownText("デスクトップのメタデータサービスに接続できないため、"));
     }
 }
 
@@ -73,13 +74,12 @@ void FavoriteIconDisplay::WriteLinkFileIcon(const std::string& favorite,
                                             const std::string& storedIcon) {
     if (!tarn::WritePrivateProfileValues(
             LINK_FILE_SECTION, {{"Icon", tarn::EscapeDesktopEntryValue(storedIcon)}}, favorite)) {
-        ReportOnce(m_bWriteReported,
-                   "お気に入りファイル（" + favorite + "）にアイコンを書き込めませんでした。");
+        m_reportWriteFailure(favorite, errno);
     }
 }
 
-void FavoriteIconDisplay::ReportOnce(std::atomic<bool>& reported, const std::string& text) {
-    if (!reported.exchange(true)) {
+void FavoriteIconDisplay::ReportNotShown(const std::string& text) {
+    if (!m_bNotShownReported.exchange(true)) {
         m_tellUser(text);
     }
 }

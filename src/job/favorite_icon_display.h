@@ -15,12 +15,15 @@
 class FavoriteIconDisplay {
 public:
     using TellUser = std::function<void(const std::string& text)>;
+    using ReportWriteFailure = std::function<void(const std::string& favorite, int error)>;
 
     // Decides where the run's icons are stored, making the program's own folder when it is the
     // one; output is the run's effective output flag. Says through tellUser, once, why the file
-    // manager will not show the icons.
+    // manager will not show the icons, and hands a Link file that cannot be written to
+    // reportWriteFailure with the system's reason.
     FavoriteIconDisplay(const FaviconSettings& settings, std::int32_t output,
-                        const JobServices& services, TellUser tellUser);
+                        const JobServices& services, TellUser tellUser,
+                        ReportWriteFailure reportWriteFailure);
 
     // What the download is handed: whether to store the icon, and in which folder.
     std::int32_t SaveFlag() const { return m_saveFlag; }
@@ -32,14 +35,15 @@ public:
 
 private:
     void WriteLinkFileIcon(const std::string& favorite, const std::string& storedIcon);
-    void ReportOnce(std::atomic<bool>& reported, const std::string& text);
+    // Says once in the run why the file manager will not show the icons.
+    void ReportNotShown(const std::string& text);
 
     const FaviconSettings& m_settings;
     const JobServices& m_services;
     TellUser m_tellUser;
+    ReportWriteFailure m_reportWriteFailure;
     std::int32_t m_saveFlag = 0;
     std::string m_storeFolder;
     bool m_showing = false;
-    std::atomic<bool> m_bStoreReported{false};
-    std::atomic<bool> m_bWriteReported{false};
+    std::atomic<bool> m_bNotShownReported{false};
 };

@@ -4,6 +4,7 @@
 #include "net/find_favicon_url.h"
 #include "tarn/profile/private_profile.h"
 
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::string_view SHORTCUT_SECTION = "InternetShortcut";
 // Values are read as into a buffer of this size, so a longer value is cut one byte short of it.
-constexpr std::size_t VALUE_BUFFER_SIZE = 8192;
+constexpr std::size_t VALUE_BUFFER_SIZE = ICON_URL_MAX_LENGTH + 1;
 
 std::string ReadShortcutValue(const std::string& path, std::string_view key) {
     return tarn::GetPrivateProfileString(SHORTCUT_SECTION, key, "", VALUE_BUFFER_SIZE, path);
@@ -22,9 +23,10 @@ std::string ReadShortcutValue(const std::string& path, std::string_view key) {
 void NFaviconExchange::WriteBackIconUrl(const std::string& path, const std::string& iconUrl) {
     // Only a link the page itself names is recorded; both keys land together or the file stays
     // as it was. A Link file gets its stored icon once the icon has arrived.
-    if (m_pSettings->SaveFaviconURL != 0 && !HasLinkFileExtension(path)) {
-        tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
-                                        {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path);
+    if (m_pSettings->SaveFaviconURL != 0 && !HasLinkFileExtension(path) &&
+        !tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
+                                         {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path)) {
+        ReportWriteBackFailure(path, errno);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
+#include "tarn/platform/regular_file.h"
 #include "tarn/platform/write_all.h"
 #include "tarn/text/percent_escape.h"
 
@@ -98,7 +99,8 @@ std::optional<std::string> ItemResult(const tarn::Notification& notification) {
 } // namespace
 
 RunLog::RunLog(const std::filesystem::path& file)
-    : m_fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+    // Private: it lists every favorite's address.
+    : m_fd(tarn::OpenRegularFile(AT_FDCWD, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) {}
 
 void RunLog::Record(const tarn::Notification& notification, std::time_t now,
                     const FaviconSettings& settings) {

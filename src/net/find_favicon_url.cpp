@@ -42,7 +42,11 @@ std::vector<IconCandidate> FindCandidates(const std::string& pageUrl,
     }
     std::vector<IconCandidate> candidates;
     for (const std::string& href : OrderIconHrefs(links.icons)) {
-        AddOnce(candidates, tarn::ResolveUrlReference(base, href), ICON_URL_FOUND);
+        // A link longer than a shortcut reads back could not be recorded whole: it is no link.
+        std::optional<std::string> icon = tarn::ResolveUrlReference(base, href);
+        if (icon && icon->size() <= ICON_URL_MAX_LENGTH) {
+            AddOnce(candidates, std::move(icon), ICON_URL_FOUND);
+        }
     }
     AddOnce(candidates, tarn::ResolveUrlReference(finalUrl, GUESSED_NAME).value_or(finalUrl),
             ICON_URL_GUESSED);

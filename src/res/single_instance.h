@@ -7,7 +7,7 @@
 #include <string_view>
 
 // The guard that keeps a second instance of the program, window or terminal runner, from
-// starting for the same user.
+// starting for the same user, in any of the user's log-ons.
 inline constexpr std::string_view SINGLE_INSTANCE_MUTEX = "Qelvari:二重起動はできないわよー";
 inline constexpr std::string_view SECOND_INSTANCE_REFUSED = "二重起動はできません";
 

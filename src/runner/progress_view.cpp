@@ -26,6 +26,7 @@ std::size_t TerminalColumns(std::FILE* out) {
 ProgressView::ProgressView(std::FILE* out, bool live) : m_out(out), m_live(live) {}
 
 void ProgressView::SetStatus(std::string text) {
+    text = EscapeControlCharacters(text);
     if (text == m_status) {
         return;
     }
@@ -60,7 +61,7 @@ void ProgressView::Interject(const std::string& text, std::FILE* stream) {
         std::fputs("\r\x1b[2K", m_out);
         std::fflush(m_out);
     }
-    std::fprintf(stream, "%s\n", text.c_str());
+    std::fprintf(stream, "%s\n", EscapeControlCharacters(text).c_str());
     std::fflush(stream);
     if (m_live) {
         Redraw(true);

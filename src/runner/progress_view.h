@@ -7,7 +7,8 @@
 
 // What the terminal shows of a run. On a terminal: one live line with a progress bar,
 // processed/total, the percentage and the status text, redrawn in place. Elsewhere (a pipe, a
-// file): one plain line each time the status text changes.
+// file): one plain line each time the status text changes. Control characters in the texts are
+// shown escaped.
 class ProgressView {
 public:
     ProgressView(std::FILE* out, bool live);

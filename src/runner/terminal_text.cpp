@@ -1,5 +1,7 @@
 #include "runner/terminal_text.h"
 
+#include "tarn/text/percent_escape.h"
+
 #include <cstdint>
 
 namespace {
@@ -27,6 +29,10 @@ bool IsWideCodePoint(std::uint32_t c) {
            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool IsControl(std::uint32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
 std::size_t Columns(std::uint32_t codePoint) {
@@ -58,4 +64,18 @@ std::string FitToColumns(std::string_view text, std::size_t columns) {
         pos += decoded.length;
     }
     return std::string(text.substr(0, pos));
+}
+
+std::string EscapeControlCharacters(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded decoded = DecodeUtf8(text, pos);
+        const std::string_view character = text.substr(pos, decoded.length);
+        escaped += IsControl(decoded.codePoint)
+                       ? tarn::PercentEscapeBytes(character, [](unsigned char) { return true; })
+                       : std::string(character);
+        pos += decoded.length;
+    }
+    return escaped;
 }

@@ -243,10 +243,10 @@ private slots:
         QTest::newRow("stopped while collecting")
             << Ending::StoppedWhileCollecting
             << "^中止されました　取得数：0個、未検出0個、処理数0個$" << QStringList();
-        // The run itself ends normally once its workers have stopped.
+        // A run the user stopped is never reported as completed.
         QTest::newRow("stopped during the icons")
-            << Ending::StoppedDuringIcons << "^処理完了　取得数：[01]個、未検出[01]個、処理数1個$"
-            << QStringList();
+            << Ending::StoppedDuringIcons
+            << "^中止されました　取得数：[01]個、未検出[01]個、処理数1個$" << QStringList();
     }
 
     void endsWithTheResultAndTheCounts() {
@@ -341,11 +341,10 @@ private slots:
     }
 
     void aFailedSaveIsShownAndASecondCloseCloses() {
-        const fs::path folder = m_site->SettingsFile().parent_path();
         const std::string fileBefore = test::ReadFile(m_site->SettingsFile());
         Open();
         ToggleInSettingsDialog(IDC_CREATE_LOG, true);
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(m_site->SettingsFile(), fs::perms::owner_read | fs::perms::group_read);
         test::UnprivilegedFiles unprivileged;
 
         Button(IDOK)->click();
@@ -357,7 +356,7 @@ private slots:
         QVERIFY2(text.find(m_site->SettingsFile().string()) != std::string::npos, text.c_str());
         const std::string reason = std::make_error_code(std::errc::permission_denied).message();
         QVERIFY2(text.find(reason) != std::string::npos, text.c_str());
-        // The changes are still there to be saved once the folder is writable again.
+        // The changes are still there to be saved once the file is writable again.
         QCOMPARE(m_dialog->GetSettings().CreateLog != 0, m_site->Settings().CreateLog == 0);
 
         Button(IDOK)->click();

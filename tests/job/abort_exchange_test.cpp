@@ -10,8 +10,9 @@
 namespace {
 
 // Abort while a worker waits on a server that sends one byte a second, far inside every time
-// limit: the page analysis or the download in flight is cut short and the run ends at once.
-TEST(AbortDuringAnExchange, RunEndsWithinASecondAndCountsNothing) {
+// limit: the page analysis or the download in flight is cut short and the run ends at once,
+// saying it was stopped.
+TEST(AbortDuringAnExchange, RunEndsWithinASecondCountsNothingAndSaysItWasStopped) {
     test::LocalHttpServer slow;
     slow.ServeTrickling(".*", "application/octet-stream", '\0');
     slow.Start();
@@ -51,7 +52,7 @@ TEST(AbortDuringAnExchange, RunEndsWithinASecondAndCountsNothing) {
         const auto waited = std::chrono::steady_clock::now() - pressed;
 
         EXPECT_TRUE(outcome.ended);
-        EXPECT_EQ(outcome.result, JOB_DONE);
+        EXPECT_EQ(outcome.result, JOB_STOPPED);
         EXPECT_EQ(outcome.processed, 0);
         EXPECT_EQ(outcome.found + outcome.notFound, 0);
         EXPECT_TRUE(browsers.Navigations().empty());

@@ -176,7 +176,7 @@ TEST_F(JobTest, StopDuringADownloadDropsTheFavoriteInHandAndTakesNoMore) {
             }
         });
 
-    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
     EXPECT_EQ(outcome.notifications.back(), END);
     EXPECT_EQ(outcome.notifications[outcome.notifications.size() - 2], Status(STATUS_ICONS_END));
     EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 2u);
@@ -211,7 +211,7 @@ TEST_F(JobTest, StopDuringAnAnalysisDropsTheFavoriteInHand) {
             }
         });
 
-    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
     EXPECT_EQ(outcome.processed, 0);
     EXPECT_EQ(outcome.found + outcome.notFound, 0);
     EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN).size(), 0u);
@@ -473,7 +473,7 @@ TEST_F(JobTest, StopDropsTheIconsWaitingForTheBrowser) {
     const test::JobOutcome outcome =
         test::RunJob(settings, Services(), [&](NFaviconExchange& job) { running = &job; });
 
-    EXPECT_EQ(outcome.result, JOB_DONE);
+    EXPECT_EQ(outcome.result, JOB_STOPPED);
     EXPECT_EQ(outcome.processed, 16);
     // Each page let go of the icon in hand; the six others waiting were dropped.
     EXPECT_LE(world.Navigations().size(),

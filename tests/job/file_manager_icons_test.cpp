@@ -1,3 +1,4 @@
+#include "job/write_back_failure_text.h"
 #include "job_harness.h"
 #include "support/custom_icon_reader.h"
 #include "support/recording_message_sink.h"
@@ -7,6 +8,7 @@
 #include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -213,8 +215,7 @@ TEST_F(FileManagerIcons, ALinkFileThatCannotBeWrittenIsReportedOnceAndStillShows
 
     EXPECT_EQ(outcome.found, 2);
     EXPECT_EQ(m_messages.Messages(),
-              std::vector<std::string>{"お気に入りファイル（" + links[0].string() +
-                                       "）にアイコンを書き込めませんでした。"});
+              std::vector<std::string>{WriteBackFailureText(links[0].string(), EACCES)});
     for (const fs::path& link : links) {
         SCOPED_TRACE(link);
         EXPECT_EQ(test::ReadFile(link), before);

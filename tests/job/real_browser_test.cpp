@@ -149,16 +149,25 @@ TEST_F(RealRunTest, BrowserOfEachWorkerFetchesEveryNewIcon) {
 }
 
 TEST_F(RealRunTest, RunWithoutABrowserStillStoresAndWritesBackAndTellsWhyOnce) {
-    enum class Fault { NotInstalled, EveryProfileHeld };
+    enum class Fault { NotInstalled, EveryProfileHeld, RootWithoutConsent };
     struct Case {
         Fault fault;
         tarn::BrowserFailure told;
     };
     const Case cases[] = {{Fault::NotInstalled, tarn::BrowserFailure::NotInstalled},
-                          {Fault::EveryProfileHeld, tarn::BrowserFailure::ProfileInUse}};
+                          {Fault::EveryProfileHeld, tarn::BrowserFailure::ProfileInUse},
+                          {Fault::RootWithoutConsent, tarn::BrowserFailure::RunsAsRoot}};
     AddFavorites(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
+        if (c.fault == Fault::RootWithoutConsent && ::geteuid() != 0) {
+            std::cout << "Not root: the browser's refusal to run as root is not tried\n";
+            continue;
+        }
+        // As root the browser would render strangers' pages without its sandbox.
+        const test::ScopedEnv consent(
+            "QELVARI_BROWSER_AS_ROOT",
+            c.fault == Fault::RootWithoutConsent ? std::nullopt : std::optional<std::string>("1"));
         for (int i = 0; i < m_count; ++i) {
             test::WriteShortcut(Favorites() / (std::to_string(i) + ".url"),
                                 m_site.Url("/" + std::to_string(i) + "/"));

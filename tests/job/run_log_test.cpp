@@ -1,10 +1,12 @@
 #include "job/favicon_messages.h"
 #include "job/log_time_format.h"
 #include "job_harness.h"
+#include "support/planted_fifo.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
 #include "testkit/temp_dir.h"
 
+#include <chrono>
 #include <ctime>
 #include <future>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,6 +180,34 @@ TEST_F(RunLogTest, LogThatCannotBeCreatedLeavesTheRunUnchangedAndSilent) {
     EXPECT_EQ(outcome.found, 1);
     EXPECT_FALSE(fs::exists(unreachable.parent_path()));
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The log lists the address of every favorite; a permissive umask must not show it to others.
+TEST_F(RunLogTest, NewLogIsReadableByItsOwnerOnly) {
+    test::WriteShortcut(Favorites() / "a.url", "", "http://page-a/icon.ico");
+    const mode_t previous = ::umask(022);
+
+    test::RunJob(Settings(), world.Services(LogFile()));
+
+    ::umask(previous);
+    EXPECT_EQ(fs::status(LogFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Whoever may write the log's folder could plant a FIFO at its name; the run goes on unlogged
+// instead of waiting for a reader for ever.
+TEST_F(RunLogTest, FifoAtTheLogsNameDoesNotHoldTheRun) {
+    test::WriteShortcut(Favorites() / "a.url", "", "http://page-a/icon.ico");
+    world.icons = {"http://page-a/icon.ico"};
+    std::future<test::JobOutcome> run;
+    const test::PlantedFifo fifo(LogFile());
+
+    run = std::async(std::launch::async,
+                     [&] { return test::RunJob(Settings(), world.Services(LogFile())); });
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const test::JobOutcome outcome = run.get();
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.found, 1);
 }
 
 TEST_F(RunLogTest, LogIsClosedBeforeTheOwnerHearsOfTheEnd) {

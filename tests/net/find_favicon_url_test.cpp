@@ -20,6 +20,12 @@ std::string PageWithLink(const std::string& value) {
            "\">\n</head>\n<body>\n</body></html>\n";
 }
 
+// An absolute icon URL of the length.
+std::string IconUrlOfLength(std::size_t length) {
+    const std::string start = "http://other.example/";
+    return start + std::string(length - start.size(), 'a');
+}
+
 // Each character followed by a zero byte, behind a byte order mark.
 std::string Utf16(const std::string& ascii) {
     std::string wide = "\xFF\xFE";
@@ -93,6 +99,14 @@ TEST_F(FindFaviconUrlTest, FindsTheLinkOrGuessesAsThePageSays) {
          "SITE/favicon.ico"},
         {"/empty-value.html", PageWithLink(""), 200, ICON_URL_GUESSED, "SITE/favicon.ico"},
         {"/no-href.html", "<link rel=\"shortcut icon\">\n<body>\n", 200, ICON_URL_GUESSED,
+         "SITE/favicon.ico"},
+        // A link longer than a shortcut's value can be read back is no link: recorded, it would
+        // come back cut.
+        {"/longest.html", PageWithLink(IconUrlOfLength(8191)), 200, ICON_URL_FOUND,
+         IconUrlOfLength(8191)},
+        {"/too-long.html", PageWithLink(IconUrlOfLength(8192)), 200, ICON_URL_GUESSED,
+         "SITE/favicon.ico"},
+        {"/megabytes.html", PageWithLink(IconUrlOfLength(3 << 20)), 200, ICON_URL_GUESSED,
          "SITE/favicon.ico"},
         // How the link is written: the value is that of the link's own href, in its own case.
         {"/capitals.html", "<LINK REL=\"SHORTCUT ICON\" HREF=\"/Fav.ICO\">\n<BODY>\n", 200,

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ctrl-C while the runner's worker waits on a page that arrives one byte a second: the fetch is
-// cut short, the favorite is not counted and the run ends with its usual closing line.
-TEST(TerminalRunner, CtrlCDuringASlowFetchEndsTheRunAtOnce) {
+// cut short, the favorite is not counted and the run ends saying it was stopped, with status 1.
+TEST(TerminalRunner, CtrlCDuringASlowFetchEndsTheRunAtOnceAsStopped) {
     test::TempDir dir;
     test::LocalHttpServer slow;
     slow.ServeTrickling(".*", "text/html", ' ');
@@ -34,9 +34,9 @@ TEST(TerminalRunner, CtrlCDuringASlowFetchEndsTheRunAtOnce) {
                                   false, [&] { return slow.CountRequests("/page.html") > 0; });
 
     ASSERT_TRUE(run.afterInterrupt) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_LT(*run.afterInterrupt, std::chrono::seconds(3));
-    EXPECT_NE(run.output.rfind(EndText(0, 0, 0, 0)), std::string::npos) << run.output;
+    EXPECT_NE(run.output.rfind(EndText(1, 0, 0, 0)), std::string::npos) << run.output;
     std::cout << "Ctrl-C during a slow fetch: the runner ended "
               << std::chrono::duration_cast<std::chrono::milliseconds>(*run.afterInterrupt).count()
               << " ms after it\n";

@@ -53,4 +53,36 @@ TEST(ProgressView, WritesOnePlainLinePerStatusChangeOutsideATerminal) {
     std::fclose(out);
 }
 
+// A shared shortcut's URL reaches the status line; raw, it could set the title (OSC 0), write
+// the clipboard (OSC 52) or rewrite the screen.
+TEST(ProgressView, ShowsControlCharactersOfAFavoritesTextEscaped) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"取得中： http://a/\x1b]0;owned\x07", "取得中： http://a/%1B]0;owned%07"},
+        {"http://a/\x1b]52;c;cm0gLXJmIH4=\x1b\\", "http://a/%1B]52;c;cm0gLXJmIH4=%1B\\"},
+        {"http://a/\r\x1b[2J\x7f", "http://a/%0D%1B[2J%7F"},
+        // C1 controls, written as UTF-8 or as a stray byte, count as well.
+        {"http://a/\xc2\x9b"
+         "2J",
+         "http://a/%C2%9B2J"},
+        {"http://a/\x9d", "http://a/%9D"},
+        {"http://a/ü取得", "http://a/ü取得"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        {
+            ProgressView view(out, false);
+            view.SetStatus(c.text);
+            view.Interject(c.text, out);
+        }
+        EXPECT_EQ(Captured(out), "0/0 0% " + c.shown + "\n" + c.shown + "\n");
+        std::fclose(out);
+    }
+}
+
 } // namespace

@@ -234,10 +234,9 @@ TEST(FaviconSettingsSave, AFailedSaveLeavesThePreviousFileIntact) {
 
 TEST(FaviconSettingsSave, ReportsWhyTheFileCouldNotBeWritten) {
     test::TempDir dir;
-    fs::create_directories(dir / "locked");
-    const fs::path file = dir / "locked/qelvari.ini";
+    const fs::path file = dir / "qelvari.ini";
     test::WriteFile(file, "[Favicon]\nConnect=8\n");
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     FaviconSettings settings = LoadFrom(file);
     settings.Connect = 2;
     test::UnprivilegedFiles unprivileged;

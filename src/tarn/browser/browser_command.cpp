@@ -73,6 +73,11 @@ bool IsStartable(const std::string& executable) {
     });
 }
 
+bool BrowserMayRunAsThisUser() {
+    const char* allowed = std::getenv("QELVARI_BROWSER_AS_ROOT");
+    return ::geteuid() != 0 || (allowed != nullptr && std::string_view(allowed) == "1");
+}
+
 std::vector<std::string> BrowserCommandLine(const std::string& executable,
                                             const std::string& profileFolder) {
     std::vector<std::string> commandLine = {executable};

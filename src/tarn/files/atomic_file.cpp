@@ -1,11 +1,11 @@
 #include "tarn/files/atomic_file.h"
 
+#include "tarn/platform/regular_file.h"
+#include "tarn/platform/staging_folder.h"
 #include "tarn/platform/unique_fd.h"
 #include "tarn/platform/write_all.h"
-#include "tarn/platform/xdg_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -50,13 +50,29 @@ bool MayWrite(const std::filesystem::path& file, const struct stat& status) {
     return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// Every hard link shows the same inode, so it is changed where it lies; not atomic, but no link
-// is broken.
+bool IsWritableFolder(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Every hard link shows the same inode, and a folder that may not be written takes no new file,
+// so the file is changed where it lies; not atomic, but no link is broken. The space is reserved
+// first, so that a full disk fails the write before a byte of the old text is overwritten.
 bool RewriteInPlace(const std::filesystem::path& file, std::string_view contents) {
-    const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    return fd && WriteAll(fd.Get(), contents) &&
-           ::ftruncate(fd.Get(), static_cast<off_t>(contents.size())) == 0 &&
-           ::fsync(fd.Get()) == 0;
+    const UniqueFd fd = OpenRegularFile(AT_FDCWD, file.c_str(), O_WRONLY);
+    struct stat status {};
+    if (!fd || ::fstat(fd.Get(), &status) != 0) {
+        return false;
+    }
+    const auto size = static_cast<off_t>(contents.size());
+    if (size > 0 && ::fallocate(fd.Get(), 0, 0, size) != 0 &&
+        !(errno == EOPNOTSUPP && size <= status.st_size)) {
+        return false;
+    }
+    // Freshly opened, the descriptor writes from the first byte.
+    if (!WriteAll(fd.Get(), contents)) {
+        return false;
+    }
+    return ::ftruncate(fd.Get(), size) == 0 && ::fsync(fd.Get()) == 0;
 }
 
 // The new file's owner and mode come from the old one through the descriptor, never through
@@ -101,56 +117,56 @@ Temporary CreateTemporary(int folder) {
     return temporary;
 }
 
-// The unnamed file needs a name before it can be renamed over the target, and a process killed
-// between the two steps would leave that name behind. It is given in a folder of the program's
-// own on the same file system, so that nothing is ever left among the user's files; where there
-// is none, beside the target.
-UniqueFd StagingFolder(int folder) {
-    const std::filesystem::path staging =
-        std::filesystem::path(ProgramXdgFolder("XDG_CACHE_HOME", ".cache")) / "staging";
-    std::error_code error;
-    std::filesystem::create_directories(staging.parent_path(), error);
-    ::mkdir(staging.c_str(), 0700);
-    UniqueFd stagingFd(::open(staging.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat stagingStatus {};
-    struct stat folderStatus {};
-    if (!stagingFd || ::fstat(stagingFd.Get(), &stagingStatus) != 0 ||
-        ::fstat(folder, &folderStatus) != 0 || stagingStatus.st_dev != folderStatus.st_dev ||
-        stagingStatus.st_uid != ::geteuid() || (stagingStatus.st_mode & 077) != 0) {
-        return UniqueFd();
+// Renames the named file over the target; its name is removed again when that fails.
+bool RenameOver(int folder, Temporary& temporary, const std::string& targetName) {
+    const bool renamed =
+        ::renameat(temporary.folder.Get(), temporary.name.c_str(), folder, targetName.c_str()) == 0;
+    if (!renamed) {
+        const SavedErrno saved;
+        ::unlinkat(temporary.folder.Get(), temporary.name.c_str(), 0);
     }
-    return stagingFd;
+    temporary.name.clear();
+    return renamed;
 }
 
-// Gives the complete file a name and at once renames it over the target.
-bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
-    if (temporary.name.empty()) {
-        temporary.folder = StagingFolder(folder);
-        if (!temporary.folder) {
-            temporary.folder.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-        }
-        const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = TemporaryName();
-            if (::linkat(AT_FDCWD, self.c_str(), temporary.folder.Get(), name.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0) {
-                temporary.name = name;
-                break;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        if (temporary.name.empty()) {
+// Gives the unnamed file a name in the folder and renames it over the target at once.
+bool LinkAndRenameOver(int folder, Temporary& temporary, const std::string& targetName,
+                       UniqueFd nameFolder) {
+    temporary.folder = std::move(nameFolder);
+    if (!temporary.folder) {
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.Get());
+    for (int attempt = 0; attempt < 100 && temporary.name.empty(); ++attempt) {
+        const std::string name = TemporaryName();
+        if (::linkat(AT_FDCWD, self.c_str(), temporary.folder.Get(), name.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            temporary.name = name;
+        } else if (errno != EEXIST) {
             return false;
         }
     }
-    if (::renameat(temporary.folder.Get(), temporary.name.c_str(), folder, targetName.c_str()) !=
-        0) {
-        return false;
+    return !temporary.name.empty() && RenameOver(folder, temporary, targetName);
+}
+
+// A process killed between naming the unnamed file and renaming it would leave that name
+// behind, so the name is given in a folder of the program's own where the next run removes it;
+// where that folder is on another mount, beside the target.
+bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
+    if (!temporary.name.empty()) {
+        return RenameOver(folder, temporary, targetName);
     }
-    temporary.name.clear();
-    return true;
+    if (UniqueFd staging = OpenStagingFolderFor(folder)) {
+        if (LinkAndRenameOver(folder, temporary, targetName, std::move(staging))) {
+            return true;
+        }
+        // A mount the check could not tell apart refuses the link or the rename all the same.
+        if (errno != EXDEV) {
+            return false;
+        }
+    }
+    return LinkAndRenameOver(folder, temporary, targetName,
+                             UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
 }
 
 } // namespace
@@ -178,12 +194,12 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
         if (!MayWrite(target, old)) {
             return false;
         }
-        if (old.st_nlink > 1) {
-            return RewriteInPlace(target, contents);
-        }
+    }
+    const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+    if (exists && (old.st_nlink > 1 || !IsWritableFolder(parent))) {
+        return RewriteInPlace(target, contents);
     }
 
-    const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
     const UniqueFd folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
         return false;

@@ -9,9 +9,10 @@ namespace tarn {
 // folder, is flushed to disk, gets the old file's mode and owner and only then a name, which is
 // renamed over the old one at once. A crash or a full disk thus leaves either the old file or
 // the new one, never a mix, and no temporary file that lives longer than a rename. A symbolic
-// link is followed and its target replaced; a file with more than one hard link is rewritten in
-// place so that every link keeps seeing it. A file without write permission for this process is
-// left alone. False, with the old file untouched and errno telling why, on any failure.
+// link is followed and its target replaced. A file with more than one hard link, or in a folder
+// this process may not write, is rewritten in place, its new size reserved first so that a full
+// disk leaves it untouched. A file without write permission for this process is left alone.
+// False, with the old file untouched and errno telling why, on any failure.
 [[nodiscard]] bool ReplaceFileAtomically(const std::filesystem::path& file,
                                          std::string_view contents);
 

@@ -1,6 +1,7 @@
 #include "tarn/files/deny_write_file.h"
 
 #include "tarn/platform/file_lock.h"
+#include "tarn/platform/regular_file.h"
 #include "tarn/platform/write_all.h"
 
 #include <cerrno>
@@ -50,8 +51,8 @@ bool DenyWriteFile::Create(const std::string& path) {
     const std::string finalName = file.filename().string();
     const std::string partName = PartName(finalName);
     // A part left by a writer that was killed is taken over and emptied.
-    UniqueFd fd(::openat(folderFd.Get(), partName.c_str(),
-                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
+    UniqueFd fd =
+        OpenRegularFile(folderFd.Get(), partName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0666);
     if (!fd || TryLockExclusive(fd.Get()) != FileLock::Taken ||
         !StillNamed(folderFd.Get(), partName, fd.Get()) || ::ftruncate(fd.Get(), 0) != 0) {
         return false;
@@ -68,7 +69,8 @@ bool DenyWriteFile::Write(std::string_view bytes) {
 }
 
 bool DenyWriteFile::Commit() {
-    if (!m_fd ||
+    // Flushed first: after a power loss the name must not show an empty or partial file.
+    if (!m_fd || ::fsync(m_fd.Get()) != 0 ||
         ::renameat(m_folder.Get(), m_partName.c_str(), m_folder.Get(), m_finalName.c_str()) != 0) {
         return false;
     }

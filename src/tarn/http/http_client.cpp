@@ -155,6 +155,24 @@ curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address)
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
+const char* NonEmptyEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The variables OpenSSL itself reads name the authorities to trust in place of the system's:
+// the bundle file and the hashed folder. The library's own default of each would otherwise stay
+// in force beside them.
+bool TrustAuthoritiesFromEnvironment(CURL* curl) {
+    const char* caFile = NonEmptyEnvironment("SSL_CERT_FILE");
+    const char* caFolder = NonEmptyEnvironment("SSL_CERT_DIR");
+    if (caFile == nullptr && caFolder == nullptr) {
+        return true;
+    }
+    return curl_easy_setopt(curl, CURLOPT_CAINFO, caFile) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CAPATH, caFolder) == CURLE_OK;
+}
+
 bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
     const HttpTimeouts timeouts = GetHttpTimeouts();
     const std::string userAgent(HTTP_USER_AGENT);
@@ -174,17 +192,15 @@ bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count())),
         // Signals would be raised on whichever worker thread happens to run.
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+        // An aborted exchange must not wait for a name server that never answers: the resolver
+        // thread is left to finish on its own.
+        curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L),
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
         curl_easy_setopt(curl, CURLOPT_SHARE, SharedSessionsAndNames()),
     };
-    // The variable OpenSSL itself reads, so that a user (or a test) can name the authorities
-    // to trust in place of the system's bundle.
-    const char* caFile = std::getenv("SSL_CERT_FILE");
-    const bool caFileSet = caFile == nullptr || *caFile == '\0' ||
-                           curl_easy_setopt(curl, CURLOPT_CAINFO, caFile) == CURLE_OK;
-    return caFileSet &&
+    return TrustAuthoritiesFromEnvironment(curl) &&
            std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
 }
 

@@ -1,5 +1,6 @@
 #include "tarn/platform/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -54,13 +55,17 @@ public:
                 return false;
             }
         }
+        int firstUnmapped = STDERR_FILENO + 1;
         for (const ChildProcess::FdMapping& mapping : fds) {
             if (::posix_spawn_file_actions_adddup2(&m_actions, mapping.parentFd, mapping.childFd) !=
                 0) {
                 return false;
             }
+            firstUnmapped = std::max(firstUnmapped, mapping.childFd + 1);
         }
-        return true;
+        // Libraries open descriptors without close-on-exec (libcurl's wake-up socket pair among
+        // them); another thread's can be open at the moment of the spawn.
+        return ::posix_spawn_file_actions_addclosefrom_np(&m_actions, firstUnmapped) == 0;
     }
 
     const posix_spawnattr_t* Attributes() const { return &m_attributes; }

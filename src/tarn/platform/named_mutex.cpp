@@ -63,11 +63,7 @@ std::filesystem::path PrivateFolder() {
 NamedMutex::NamedMutex(std::string_view name) : m_path(LockFilePath(name)) {}
 
 std::filesystem::path NamedMutex::LockFilePath(std::string_view name) {
-    std::string fileName = FileNamePart(name);
-    if (const std::string_view session = Environment("XDG_SESSION_ID"); !session.empty()) {
-        fileName += "." + FileNamePart(session);
-    }
-    fileName += ".lock";
+    const std::string fileName = FileNamePart(name) + ".lock";
     // After su the variable still names the first user's folder, which is not ours to use.
     const std::string_view runtimeDir = Environment("XDG_RUNTIME_DIR");
     if (!runtimeDir.empty() && FolderProblem(runtimeDir).empty()) {

@@ -8,9 +8,9 @@
 
 namespace tarn {
 
-// A mutex named across the processes of one log-on: an exclusive lock on a file in a folder only
-// the user can write, named after the mutex and the login session. It is held, never waited for,
-// and the system drops it when the process ends, so a crash never leaves it taken.
+// A mutex named across the processes of one user, whatever their log-on session: an exclusive
+// lock on a file in a folder only the user can write, named after the mutex. It is held, never
+// waited for, and the system drops it when the process ends, so a crash never leaves it taken.
 class NamedMutex {
 public:
     enum class LockResult {
@@ -33,7 +33,7 @@ public:
 
     // In $XDG_RUNTIME_DIR when that is a folder of the user's own that nobody else may write;
     // else in a private folder of the user's own, $TMPDIR (else /tmp) / "qelvari-" uid. The file
-    // is named after the mutex and the session id.
+    // is named after the mutex.
     static std::filesystem::path LockFilePath(std::string_view name);
 
 private:

@@ -15,12 +15,21 @@ bool IsWritableFolder(const std::filesystem::path& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Root may write /usr/bin, yet an installed program's files are the user's, not the system's.
+bool IsInstalled(const std::filesystem::path& programFolder) {
+    std::error_code error;
+    return std::filesystem::exists(programFolder / ".." / "share" / "applications" /
+                                       (std::string(PROGRAM_FOLDER_NAME) + ".desktop"),
+                                   error);
+}
+
 } // namespace
 
 std::filesystem::path LocateProgramFile(const std::filesystem::path& besideProgram,
                                         UserFileKind kind) {
-    const std::filesystem::path programFolder = besideProgram.parent_path();
-    if (IsWritableFolder(programFolder.empty() ? "." : programFolder)) {
+    const std::filesystem::path programFolder =
+        besideProgram.has_parent_path() ? besideProgram.parent_path() : ".";
+    if (!IsInstalled(programFolder) && IsWritableFolder(programFolder)) {
         return besideProgram;
     }
     const std::filesystem::path folder = kind == UserFileKind::Config

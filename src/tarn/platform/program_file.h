@@ -10,9 +10,10 @@ enum class UserFileKind {
     State,  // $XDG_STATE_HOME, default ~/.local/state: logs
 };
 
-// Where a file of the program lives. Beside the executable (besideProgram) while that folder is
-// writable, as in a build folder or a portable copy; for an installed program, a file of the
-// same name in the user's folder of that kind under "qelvari", made when missing.
+// Where a file of the program lives. Beside the executable (besideProgram) for a build folder or
+// a portable copy whose folder is writable; for an installed program (its menu entry lies in
+// ../share/applications beside its folder) or an unwritable folder, a file of the same name in
+// the user's folder of that kind under "qelvari", made when missing.
 std::filesystem::path LocateProgramFile(const std::filesystem::path& besideProgram,
                                         UserFileKind kind);
 

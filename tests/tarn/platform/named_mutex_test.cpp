@@ -24,11 +24,12 @@ TEST(NamedMutex, OneHolderAtATimeAndFreeAgainAfterUnlock) {
     EXPECT_EQ(second.TryLock(), LockResult::HeldElsewhere);
     first.Unlock();
     EXPECT_EQ(second.TryLock(), LockResult::Taken);
-    EXPECT_EQ(tarn::NamedMutex::LockFilePath(NAME),
-              dir / "Qelvari:二重起動はできないわよー.7.lock");
+    EXPECT_EQ(tarn::NamedMutex::LockFilePath(NAME), dir / "Qelvari:二重起動はできないわよー.lock");
 }
 
-TEST(NamedMutex, TwoLogOnSessionsDoNotBlockEachOther) {
+// The settings file and the log are the user's, not the session's: a run over ssh or from a timer
+// beside the window would interleave the log and lose one side's settings.
+TEST(NamedMutex, TwoLogOnSessionsOfOneUserShareOneGuard) {
     test::TempDir dir;
     test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().string());
     std::optional<test::ScopedEnv> session;
@@ -37,7 +38,7 @@ TEST(NamedMutex, TwoLogOnSessionsDoNotBlockEachOther) {
     session.emplace("XDG_SESSION_ID", "2");
     tarn::NamedMutex second(NAME);
     EXPECT_EQ(first.TryLock(), LockResult::Taken);
-    EXPECT_EQ(second.TryLock(), LockResult::Taken);
+    EXPECT_EQ(second.TryLock(), LockResult::HeldElsewhere);
 }
 
 // A folder that belongs to another user: root gives one away, others find one of root's.

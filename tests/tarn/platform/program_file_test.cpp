@@ -56,4 +56,20 @@ TEST(ProgramFile, GoesToTheUsersFolderOfItsKindWhenTheProgramFolderIsReadOnly) {
     }
 }
 
+// Root can write /usr/bin; an installed program must still keep its settings and log in the
+// user's folders rather than among the system's programs.
+TEST(ProgramFile, GoesToTheUsersFolderForAnInstalledProgramEvenWhenItsFolderIsWritable) {
+    test::TempDir dir;
+    const fs::path program = dir / "usr/bin";
+    fs::create_directories(program);
+    test::WriteFile(dir / "usr/share/applications/qelvari.desktop", "[Desktop Entry]\n");
+    test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    test::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+
+    EXPECT_EQ(tarn::LocateProgramFile(program / "qelvari.ini", tarn::UserFileKind::Config),
+              dir / "config/qelvari/qelvari.ini");
+    EXPECT_EQ(tarn::LocateProgramFile(program / "qelvari.log", tarn::UserFileKind::State),
+              dir / "state/qelvari/qelvari.log");
+}
+
 } // namespace

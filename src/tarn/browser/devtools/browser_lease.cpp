@@ -91,6 +91,10 @@ std::optional<BrowserLease> BrowserLease::Acquire(BrowserFailure& failure) {
         shared.leases = 0;
     }
     if (!shared.connection) {
+        if (!BrowserMayRunAsThisUser()) {
+            failure = BrowserFailure::RunsAsRoot;
+            return std::nullopt;
+        }
         // A browser that died is started again on the profile it held.
         if (!shared.profile) {
             shared.profile = BrowserProfile::Claim(failure);

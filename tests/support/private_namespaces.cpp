@@ -1,0 +1,89 @@
+#include "support/private_namespaces.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <net/if.h>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+std::string Failure(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+// A new network namespace starts with its loopback down.
+std::string BringLoopbackUp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Failure("socket");
+    }
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    std::string problem;
+    if (::ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
+        problem = Failure("SIOCGIFFLAGS lo");
+    } else {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
+            problem = Failure("SIOCSIFFLAGS lo");
+        }
+    }
+    ::close(fd);
+    return problem;
+}
+
+} // namespace
+
+std::string RunInPrivateNamespaces(bool network, const std::function<void()>& body) {
+    std::string problem;
+    std::exception_ptr error;
+    // Namespaces are a property of the thread here; the test's own thread keeps the real ones.
+    std::thread thread([&] {
+        if (::unshare(CLONE_NEWNS | (network ? CLONE_NEWNET : 0)) != 0) {
+            problem = Failure("unshare");
+            return;
+        }
+        // Mounts made here must not spread back to the real namespace.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            problem = Failure("making / private");
+            return;
+        }
+        if (network && !(problem = BringLoopbackUp()).empty()) {
+            return;
+        }
+        try {
+            body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    thread.join();
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return problem;
+}
+
+void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        throw std::runtime_error(Failure("mounting a tmpfs on " + folder.string()));
+    }
+}
+
+void BindMount(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        throw std::runtime_error(Failure("bind-mounting " + from.string()));
+    }
+}
+
+} // namespace test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace test {
+
+// Runs the body on a thread of its own with a private mount namespace and, when asked, a
+// private network namespace whose loopback is up. What the body mounts is seen only by it and
+// the threads it starts, and goes away with it, whatever becomes of the test. Returns why the
+// namespaces could not be had (they need root), or empty once the body has run; an exception
+// from the body is passed on.
+std::string RunInPrivateNamespaces(bool network, const std::function<void()>& body);
+
+// Mounts, inside such a body; throw when the mount fails.
+void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes);
+void BindMount(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace test
