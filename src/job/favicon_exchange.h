@@ -45,8 +45,9 @@ public:
 
     // A table of this size holds the workers; more are never started.
     static constexpr std::uint32_t MAX_WORKERS = 128;
-    // Browser pages that fetch the obtained icons, at most one per worker.
-    static constexpr std::uint32_t BROWSER_PAGES = 2;
+    // Browser pages that fetch the obtained icons, at most one per worker: measured against one
+    // and two at 16 workers, four keep the shared renderer busiest.
+    static constexpr std::uint32_t BROWSER_PAGES = 4;
 
     const FaviconSettings* m_pSettings;
     std::atomic<std::int32_t> m_nFavorites{0};

@@ -7,9 +7,11 @@
 #include "support/recording_message_sink.h"
 #include "testkit/temp_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
@@ -394,7 +396,8 @@ TEST_F(JobTest, FailedThreadInitOnOneWorkerLeavesTheOthersAtWork) {
 
     EXPECT_EQ(outcome.result, JOB_DONE);
     EXPECT_EQ(outcome.processed, 20);
-    EXPECT_EQ(world.BrowsersMade(), 2);
+    EXPECT_EQ(world.BrowsersMade(),
+              static_cast<int>(std::min(std::uint32_t{3}, NFaviconExchange::BROWSER_PAGES)));
     EXPECT_EQ(messages.Messages(),
               std::vector<std::string>{std::string(LoadResString(IDS_RUNTIME_MISSING))});
 }
