@@ -8,9 +8,9 @@
 #include "tarn/platform/module_path.h"
 #include "testkit/demo_favorites.h"
 #include "testkit/demo_site.h"
+#include "testkit/number_list.h"
 #include "testkit/run_child.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,28 +73,11 @@ ChildRun RunOnce(const Workspace& workspace, const DemoSite& site, const std::st
     return run;
 }
 
-std::vector<int> ParseList(std::string_view text) {
-    std::vector<int> values;
-    while (!text.empty()) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc()) {
-            break;
-        }
-        values.push_back(value);
-        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-        if (!text.empty()) {
-            text.remove_prefix(1);
-        }
-    }
-    return values;
-}
-
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
-        const std::vector<int> values = ParseList(argv[i + 1]);
+        const std::vector<int> values = test::ParseNumberList(argv[i + 1]);
         if (values.empty()) {
             throw std::runtime_error("bad value for " + std::string(name));
         }

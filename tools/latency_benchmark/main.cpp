@@ -13,8 +13,8 @@
 #include "tarn/browser/browser_command.h"
 #include "tarn/thread/notification_queue.h"
 #include "testkit/demo_site.h"
+#include "testkit/number_list.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,28 +39,11 @@ struct Options {
     bool browser = false;
 };
 
-std::vector<int> ParseList(std::string_view text) {
-    std::vector<int> values;
-    for (;;) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc()) {
-            throw std::runtime_error("not a number: " + std::string(text));
-        }
-        values.push_back(value);
-        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-        if (text.empty()) {
-            return values;
-        }
-        text.remove_prefix(1);
-    }
-}
-
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
-        const std::vector<int> values = ParseList(argv[i + 1]);
+        const std::vector<int> values = test::ParseNumberList(argv[i + 1]);
         if (name == "--favorites") {
             options.favorites = values.front();
         } else if (name == "--sites") {
