@@ -1,25 +1,36 @@
 #include "favorites/collect_favorites.h"
 
-#include "favorites/link_file.h"
+#include "favorites/read_favorite.h"
 #include "res/string_table.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/special_folder.h"
 #include "tarn/search/find_path_set.h"
 #include "tarn/text/multibyte_text.h"
 
+#include <optional>
+#include <set>
+#include <utility>
+
 namespace {
 
 constexpr const char* FAVORITE_PATTERN = "*.url,*.desktop";
 
-// Desktop entries that are applications, pages without an address or folders (matched with a
-// closing "/") are no favorites and are not counted.
-void DropNonLinkEntries(tarn::NFileFind& finder) {
-    const auto dropped = std::erase_if(finder.found, [](const std::string& path) {
-        const std::string_view name =
-            std::string_view(path).substr(0, path.find_last_not_of('/') + 1);
-        return HasLinkFileExtension(name) && !IsWebLinkFile(path);
-    });
-    finder.matchCount -= static_cast<std::int32_t>(dropped);
+// Reads every match once. Desktop entries that are applications, pages without an address or
+// folders (matched with a closing "/") are no favorites; a file already met through another
+// folder or link is not one twice.
+std::deque<Favorite> ReadFavorites(std::deque<std::string>& paths) {
+    std::deque<Favorite> favorites;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (std::string& path : paths) {
+        std::optional<Favorite> favorite = ReadFavorite(std::move(path));
+        if (favorite &&
+            (!favorite->identity ||
+             seen.emplace(favorite->identity->device, favorite->identity->inode).second)) {
+            favorites.push_back(std::move(*favorite));
+        }
+    }
+    paths.clear();
+    return favorites;
 }
 
 // Adds the Favorites folders of all users and of the current user, in that order; false when
@@ -40,8 +51,8 @@ bool AddDefaultFolders(tarn::NFindPathSet& pathSet) {
 
 } // namespace
 
-int CollectFavorites(tarn::NFileFind& finder, std::int32_t defaultFolder,
-                     const std::string& userFolder) {
+std::deque<Favorite> CollectFavorites(tarn::NFileFind& finder, std::int32_t defaultFolder,
+                                      const std::string& userFolder) {
     tarn::NFindPathSet pathSet;
     if (defaultFolder != 0 && !AddDefaultFolders(pathSet)) {
         tarn::ShowMessage(LoadResString(IDS_FAVORITES_FOLDER_NOT_FOUND));
@@ -50,16 +61,15 @@ int CollectFavorites(tarn::NFileFind& finder, std::int32_t defaultFolder,
         pathSet.Add(userFolder, FAVORITE_PATTERN, true);
     }
     if (pathSet.folders.empty()) {
-        return 0;
+        return {};
     }
     finder.collect = true;
-    const bool anyFound = finder.Search(pathSet);
-    if (anyFound) {
-        DropNonLinkEntries(finder);
+    std::deque<Favorite> favorites;
+    if (finder.Search(pathSet)) {
+        favorites = ReadFavorites(finder.found);
     }
-    if (!anyFound || finder.matchCount == 0) {
+    if (favorites.empty()) {
         tarn::ShowMessage(LoadResString(IDS_NO_FAVORITES));
-        return 0;
     }
-    return finder.matchCount;
+    return favorites;
 }

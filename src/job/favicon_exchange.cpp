@@ -108,7 +108,8 @@ std::int32_t NFaviconExchange::Run() {
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_BEGIN, 0));
     const std::string userFolder =
         m_pSettings->UseUserFolder != 0 ? m_pSettings->UserFolder : std::string();
-    m_nFavorites = m_services.collectFavorites(m_finder, m_pSettings->DefaultFolder, userFolder);
+    m_queue = m_services.collectFavorites(m_finder, m_pSettings->DefaultFolder, userFolder);
+    m_nFavorites = static_cast<std::int32_t>(m_queue.size());
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_END, 0));
     if (m_nFavorites == 0) {
         return JOB_NO_FAVORITES;
@@ -165,13 +166,13 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
     }
 }
 
-bool NFaviconExchange::TakeFavorite(std::string& path) {
+bool NFaviconExchange::TakeFavorite(Favorite& favorite) {
     std::lock_guard lock(m_cs);
-    if (m_finder.found.empty()) {
+    if (m_queue.empty()) {
         return false;
     }
-    path = std::move(m_finder.found.front());
-    m_finder.found.pop_front();
+    favorite = std::move(m_queue.front());
+    m_queue.pop_front();
     return true;
 }
 
@@ -200,8 +201,8 @@ int NFaviconExchange::ProcessQueue() {
         if (m_bStop) {
             return 1;
         }
-        std::string path;
-        if (!TakeFavorite(path)) {
+        Favorite favorite;
+        if (!TakeFavorite(favorite)) {
             return 0;
         }
         if (m_bStop) {
@@ -209,7 +210,7 @@ int NFaviconExchange::ProcessQueue() {
         }
         std::string iconUrl;
         std::vector<IconCandidate> fallbacks;
-        const int resolved = ResolveIconUrl(path, iconUrl, &fallbacks);
+        const int resolved = ResolveIconUrl(favorite, iconUrl, &fallbacks);
         // An aborted analysis finds nothing, which says nothing about the favorite.
         if (m_bStop) {
             return 1;
@@ -219,7 +220,7 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        const std::optional<bool> obtained = ObtainIcon(path, iconUrl, fallbacks);
+        const std::optional<bool> obtained = ObtainIcon(favorite, iconUrl, fallbacks);
         if (!obtained) {
             // Aborted: the favorite in hand is dropped uncounted.
             return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/favorite.h"
 #include "job/browser_lane.h"
 #include "job/favorite_icon_display.h"
 #include "job/icon_cache.h"
@@ -11,15 +12,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+// The icon URL recorded in the shortcut itself, as ResolveIconUrl and the fallbacks name it.
+inline constexpr int ICON_URL_RECORDED = 1;
+
 // One run of icon collection over all favorites. The owner creates it, calls Start, receives its
 // notifications on its own thread and deletes it once it has handled WM_FAVICON_END. The master
-// thread fills the queue with the favorites' paths, then a pool of workers drains it: each works
+// thread fills the queue with the favorites as read, then a pool of workers drains it: each works
 // out a favorite's icon URL, downloads each distinct icon URL once, hands the icon to the browser
 // lane, whose pages fetch it into the browser's cache, and counts the outcome.
 class NFaviconExchange : public tarn::NThreadExchangeData {
@@ -37,10 +42,11 @@ public:
     // forwards the notification to the owner.
     void Notify(tarn::Notification notification) override;
 
-    // Decides a favorite's icon URL from its shortcut file and, when the settings ask for it,
-    // from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed. When the page was
-    // analysed, fallbacks receives the URLs to try should the icon URL bring no icon.
-    int ResolveIconUrl(const std::string& path, std::string& iconUrl,
+    // Decides a favorite's icon URL from what its file recorded and, when the settings ask for
+    // it, from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed. When the page
+    // was analysed, fallbacks receives the URLs to try should the icon URL bring no icon, the
+    // recorded one before the site's root guess. A link found in the page is written back.
+    int ResolveIconUrl(Favorite& favorite, std::string& iconUrl,
                        std::vector<IconCandidate>* fallbacks = nullptr);
 
     // A table of this size holds the workers; more are never started.
@@ -64,31 +70,33 @@ private:
     // Downloads the icon URL, then its fallbacks in turn, until one brings an icon, which is
     // written back into the shortcut when the page declared it. Whether an icon was obtained;
     // nullopt when the stop flag cut the attempts short.
-    std::optional<bool> ObtainIcon(const std::string& path, const std::string& iconUrl,
+    std::optional<bool> ObtainIcon(Favorite& favorite, const std::string& iconUrl,
                                    const std::vector<IconCandidate>& fallbacks);
     // One icon URL, downloaded once in the run, also when several workers want it at once, and
     // handed to the browser lane when it came; its later uses are answered from the result
     // cache. nullopt when the stop flag cut it short.
     std::optional<bool> FetchIcon(const std::string& iconUrl);
     // Records the icon URL the page named into the shortcut file, when the settings ask for it.
-    void WriteBackIconUrl(const std::string& path, const std::string& iconUrl);
+    void WriteBackIconUrl(Favorite& favorite, const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.
     void ReportNoBrowser(tarn::BrowserFailure failure);
     // Tells the user, the first time in the run, that a favorite could not be given its icon.
     void ReportWriteBackFailure(const std::string& path, int error);
     // Shows the text to the user and, with a log, notes it there.
     void TellUser(const std::string& text);
-    bool TakeFavorite(std::string& path);
+    bool TakeFavorite(Favorite& favorite);
 
     JobServices m_services;
     tarn::NFileFind m_finder;
+    // The favorites not yet taken by a worker.
+    std::deque<Favorite> m_queue;
     std::unique_ptr<IconCache> m_pCache;
     std::unique_ptr<RunLog> m_pLog;
     // The run's browser step while the workers run.
     BrowserLane* m_pLane = nullptr;
     // Made once the run knows whether it stores icons in the output folder.
     std::unique_ptr<FavoriteIconDisplay> m_pIconDisplay;
-    // Guards the queue, m_finder's found list, and nothing else.
+    // Guards the queue and nothing else.
     std::mutex m_cs;
     std::int32_t m_bOutput = 0;
     std::atomic<bool> m_bNoBrowserReported{false};

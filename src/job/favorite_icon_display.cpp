@@ -1,10 +1,8 @@
 #include "job/favorite_icon_display.h"
 
-#include "favorites/link_file.h"
+#include "favorites/write_favorite.h"
 #include "job/drawable_image.h"
 #include "net/download_favicon.h"
-#include "tarn/profile/desktop_entry.h"
-#include "tarn/profile/private_profile.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -49,7 +47,7 @@ FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::i
     m_showing = true;
 }
 
-void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& iconUrl) {
+void FavoriteIconDisplay::Show(Favorite& favorite, const std::string& iconUrl) {
     if (m_saveFlag == 0) {
         return;
     }
@@ -62,19 +60,12 @@ void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& i
     if (error || !HoldsDrawableImage(storedIcon)) {
         return;
     }
-    if (HasLinkFileExtension(favorite) && m_settings.SaveFaviconURL != 0) {
-        WriteLinkFileIcon(favorite, storedIcon.string());
+    if (favorite.kind == FavoriteKind::LinkFile && m_settings.SaveFaviconURL != 0 &&
+        !WriteLinkFileIcon(favorite, storedIcon.string())) {
+        m_reportWriteFailure(favorite.path, errno);
     }
-    if (m_showing && !m_services.setCustomIcon(favorite, storedIcon)) {
+    if (m_showing && !m_services.setCustomIcon(favorite.path, storedIcon)) {
         ReportNotShown(NotShownText("デスクトップのメタデータサービスに接続できないため、"));
-    }
-}
-
-void FavoriteIconDisplay::WriteLinkFileIcon(const std::string& favorite,
-                                            const std::string& storedIcon) {
-    if (!tarn::WritePrivateProfileValues(
-            LINK_FILE_SECTION, {{"Icon", tarn::EscapeDesktopEntryValue(storedIcon)}}, favorite)) {
-        m_reportWriteFailure(favorite, errno);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/favorite.h"
 #include "job/job_services.h"
 #include "settings/favicon_settings.h"
 
@@ -31,10 +32,9 @@ public:
 
     // Called once the favorite's icon URL is known to have given an icon in this run. A stored
     // copy that is no image the file manager can draw leaves the favorite as it was.
-    void Show(const std::string& favorite, const std::string& iconUrl);
+    void Show(Favorite& favorite, const std::string& iconUrl);
 
 private:
-    void WriteLinkFileIcon(const std::string& favorite, const std::string& storedIcon);
     // Says once in the run why the file manager will not show the icons.
     void ReportNotShown(const std::string& text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/favorite.h"
 #include "job/icon_browser.h"
 #include "net/find_favicon_url.h"
 #include "tarn/search/file_find.h"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,9 +18,9 @@
 // Everything a favicon job reaches outside itself. A job uses the real set unless a test hands
 // it another, to provoke what the real parts cannot or to run without the network.
 struct JobServices {
-    // Fills the finder's found list with the favorites' paths; returns how many.
-    std::function<int(tarn::NFileFind& finder, std::int32_t defaultFolder,
-                      const std::string& userFolder)>
+    // The favorites, each read once, searched for with the finder.
+    std::function<std::deque<Favorite>(tarn::NFileFind& finder, std::int32_t defaultFolder,
+                                       const std::string& userFolder)>
         collectFavorites;
     // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed; fallbacks gets
     // the URLs to try after it. Both exchanges end soon after the job's stop flag, handed in as

@@ -5,8 +5,7 @@
 
 #include <variant>
 
-std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
-                                                 const std::string& iconUrl,
+std::optional<bool> NFaviconExchange::ObtainIcon(Favorite& favorite, const std::string& iconUrl,
                                                  const std::vector<IconCandidate>& fallbacks) {
     std::optional<bool> obtained = FetchIcon(iconUrl);
     const std::string* obtainedUrl = &iconUrl;
@@ -17,11 +16,11 @@ std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
         // The first choice was written back by the analysis; a declared icon that came in its
         // place replaces it. A guess is never recorded.
         if (obtained == true && fallback->code == ICON_URL_FOUND) {
-            WriteBackIconUrl(path, fallback->url);
+            WriteBackIconUrl(favorite, fallback->url);
         }
     }
     if (obtained == true) {
-        m_pIconDisplay->Show(path, *obtainedUrl);
+        m_pIconDisplay->Show(favorite, *obtainedUrl);
     }
     return obtained;
 }

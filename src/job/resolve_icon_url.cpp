@@ -1,71 +1,75 @@
-#include "favorites/link_file.h"
+#include "favorites/write_favorite.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "net/find_favicon_url.h"
-#include "tarn/profile/private_profile.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <utility>
+
+static_assert(ICON_URL_MAX_LENGTH == SHORTCUT_VALUE_MAX_LENGTH,
+              "an icon link is recorded only when the shortcut reads it back whole");
 
 namespace {
 
-constexpr std::string_view SHORTCUT_SECTION = "InternetShortcut";
-// Values are read as into a buffer of this size, so a longer value is cut one byte short of it.
-constexpr std::size_t VALUE_BUFFER_SIZE = ICON_URL_MAX_LENGTH + 1;
-
-std::string ReadShortcutValue(const std::string& path, std::string_view key) {
-    return tarn::GetPrivateProfileString(SHORTCUT_SECTION, key, "", VALUE_BUFFER_SIZE, path);
+// The icon URL recorded in the shortcut is the user's own choice: when the page's own icons do
+// not come, it is tried before the site's root guess, which the list ends with.
+void AddRecordedIcon(std::vector<IconCandidate>& fallbacks, const std::string& iconUrl,
+                     const std::string& recorded) {
+    if (recorded.empty() || recorded == iconUrl ||
+        std::ranges::any_of(
+            fallbacks, [&](const IconCandidate& candidate) { return candidate.url == recorded; })) {
+        return;
+    }
+    auto rootGuess = fallbacks.end();
+    if (!fallbacks.empty() && fallbacks.back().code == ICON_URL_GUESSED) {
+        rootGuess = std::prev(fallbacks.end());
+    }
+    fallbacks.insert(rootGuess, {recorded, ICON_URL_RECORDED});
 }
 
 } // namespace
 
-void NFaviconExchange::WriteBackIconUrl(const std::string& path, const std::string& iconUrl) {
-    // Only a link the page itself names is recorded; both keys land together or the file stays
-    // as it was. A Link file gets its stored icon once the icon has arrived.
-    if (m_pSettings->SaveFaviconURL != 0 && !HasLinkFileExtension(path) &&
-        !tarn::WritePrivateProfileValues(SHORTCUT_SECTION,
-                                         {{"IconFile", iconUrl}, {"IconIndex", "1"}}, path)) {
-        ReportWriteBackFailure(path, errno);
+void NFaviconExchange::WriteBackIconUrl(Favorite& favorite, const std::string& iconUrl) {
+    // Only a link the page itself names is recorded. A Link file gets its stored icon once the
+    // icon has arrived.
+    if (m_pSettings->SaveFaviconURL != 0 && favorite.kind == FavoriteKind::InternetShortcut &&
+        !WriteShortcutIconUrl(favorite, iconUrl)) {
+        ReportWriteBackFailure(favorite.path, errno);
     }
 }
 
-int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl,
+int NFaviconExchange::ResolveIconUrl(Favorite& favorite, std::string& iconUrl,
                                      std::vector<IconCandidate>* fallbacks) {
     iconUrl.clear();
     if (fallbacks != nullptr) {
         fallbacks->clear();
     }
-    int result = 0;
-    // A Link file's Icon names a picture on this machine, never an icon URL.
-    const bool linkFile = HasLinkFileExtension(path);
-    std::string iconFile = linkFile ? std::string() : ReadShortcutValue(path, "IconFile");
-    if (!iconFile.empty()) {
-        iconUrl = std::move(iconFile);
-        result = 1;
+    int result = ICON_URL_NONE;
+    if (!favorite.iconFile.empty()) {
+        iconUrl = favorite.iconFile;
+        result = ICON_URL_RECORDED;
     }
-    if (m_pSettings->AnalyzeHtml == 0) {
+    if (m_pSettings->AnalyzeHtml == 0 || favorite.pageUrl.empty()) {
         return result;
     }
-    const std::string pageUrl =
-        linkFile ? ReadLinkFileValue(path, "URL") : ReadShortcutValue(path, "URL");
-    if (pageUrl.empty()) {
-        return result;
-    }
-    if (result == 1 && m_pSettings->AnalyzeFound == 0) {
+    if (result == ICON_URL_RECORDED && m_pSettings->AnalyzeFound == 0) {
         return result;
     }
 
-    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
+    Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, favorite.pageUrl));
     std::string found;
-    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop, fallbacks);
+    const int analysis = m_services.findFaviconUrl(favorite.pageUrl, found, &m_bStop, fallbacks);
     if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
+        if (fallbacks != nullptr) {
+            AddRecordedIcon(*fallbacks, iconUrl, favorite.iconFile);
+        }
     }
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_END, analysis));
 
     if (analysis == ICON_URL_FOUND) {
-        WriteBackIconUrl(path, iconUrl);
+        WriteBackIconUrl(favorite, iconUrl);
         return analysis;
     }
     return analysis != ICON_URL_NONE ? analysis : result;

@@ -30,6 +30,19 @@ protected:
 
     static std::string Message(unsigned id) { return std::string(LoadResString(id)); }
 
+    // The paths of the favorites collected, in order.
+    Texts Collect(std::int32_t defaultFolder, const std::string& userFolder) {
+        return PathsOf(CollectFavorites(m_finder, defaultFolder, userFolder));
+    }
+
+    static Texts PathsOf(const std::deque<Favorite>& favorites) {
+        Texts paths;
+        for (const Favorite& favorite : favorites) {
+            paths.push_back(favorite.path);
+        }
+        return paths;
+    }
+
     test::TempDir m_dir;
     test::ScopedEnv m_home;
     test::ScopedEnv m_dataDirs;
@@ -39,8 +52,7 @@ protected:
 
 TEST_F(CollectFavoritesTest, NothingToSearchGivesZeroWithoutMessage) {
     Shortcut("home/Favorites/a.url");
-    EXPECT_EQ(CollectFavorites(m_finder, 0, ""), 0);
-    EXPECT_TRUE(m_finder.found.empty());
+    EXPECT_EQ(Collect(0, ""), Texts{});
     EXPECT_TRUE(m_messages.Messages().empty());
 }
 
@@ -49,8 +61,7 @@ TEST_F(CollectFavoritesTest, QueuesAllUsersThenUserThenUserFolder) {
     Shortcut("home/Favorites/Sites/mine.URL");
     Shortcut("home/Favorites/readme.txt");
     Shortcut("chosen/extra.url");
-    EXPECT_EQ(CollectFavorites(m_finder, 1, Path("chosen")), 3);
-    EXPECT_EQ(m_finder.found,
+    EXPECT_EQ(Collect(1, Path("chosen")),
               (Texts{Path("share/Favorites/common.url"), Path("home/Favorites/Sites/mine.URL"),
                      Path("chosen/extra.url")}));
     EXPECT_TRUE(m_messages.Messages().empty());
@@ -82,69 +93,78 @@ TEST_F(CollectFavoritesTest, TakesLinkFilesToPagesAndNoOtherDesktopEntries) {
         }
     }
     std::filesystem::create_directories(m_dir / "chosen" / "folder.desktop");
-    EXPECT_EQ(CollectFavorites(m_finder, 0, Path("chosen")), 3);
     // A folder's matches come pattern by pattern: the shortcuts, then the Link files.
-    EXPECT_EQ(m_finder.found, expected);
-    EXPECT_EQ(m_finder.matchCount, 3);
+    EXPECT_EQ(Collect(0, Path("chosen")), expected);
     EXPECT_TRUE(m_messages.Messages().empty());
 }
 
 TEST_F(CollectFavoritesTest, OnlyNonLinkDesktopEntriesTellThatThereAreNoFavorites) {
     test::WriteFile(m_dir / "chosen/app.desktop", "[Desktop Entry]\nType=Application\n");
-    EXPECT_EQ(CollectFavorites(m_finder, 0, Path("chosen")), 0);
-    EXPECT_TRUE(m_finder.found.empty());
+    EXPECT_EQ(Collect(0, Path("chosen")), Texts{});
     EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_NO_FAVORITES)});
 }
 
-TEST_F(CollectFavoritesTest, UserFolderInsideFavoritesIsQueuedAndCountedTwice) {
+// The chosen folder equal to, inside or above the Favorites, or reaching a favorite through a
+// link, gave every favorite twice.
+TEST_F(CollectFavoritesTest, OverlappingFoldersGiveEachFavoriteOnce) {
     Shortcut("home/Favorites/News/a.url");
-    for (const std::string& folder : {Path("home/Favorites/News"), Path("home/Favorites/News/")}) {
-        SCOPED_TRACE(folder);
+    Shortcut("home/Favorites/b.url");
+    std::filesystem::create_directories(m_dir / "links");
+    std::filesystem::create_symlink(m_dir / "home/Favorites/b.url", m_dir / "links/b-again.url");
+    std::filesystem::create_symlink(m_dir / "home/Favorites/News", m_dir / "links/News");
+    const Texts both{Path("home/Favorites/b.url"), Path("home/Favorites/News/a.url")};
+    struct Case {
+        std::string folder;
+        Texts expected;
+    };
+    const Case cases[] = {
+        {Path("home/Favorites"), both},
+        {Path("home/Favorites/"), both},
+        {Path("home/Favorites/News"), both},
+        {Path("home"), both},
+        {Path("links"), both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
         tarn::NFileFind finder;
-        EXPECT_EQ(CollectFavorites(finder, 1, folder), 2);
-        EXPECT_EQ(finder.found,
-                  (Texts{Path("home/Favorites/News/a.url"), Path("home/Favorites/News/a.url")}));
+        EXPECT_EQ(PathsOf(CollectFavorites(finder, 1, c.folder)), c.expected);
     }
 }
 
 TEST_F(CollectFavoritesTest, FolderNamedLikeAShortcutIsQueuedWithSeparator) {
     Shortcut("home/Favorites/links.url/inner.url");
-    EXPECT_EQ(CollectFavorites(m_finder, 1, ""), 2);
-    EXPECT_EQ(m_finder.found, (Texts{Path("home/Favorites/links.url/"),
+    EXPECT_EQ(Collect(1, ""), (Texts{Path("home/Favorites/links.url/"),
                                      Path("home/Favorites/links.url/inner.url")}));
 }
 
 TEST_F(CollectFavoritesTest, NoShortcutAnywhereShowsNoFavoritesMessage) {
     Shortcut("home/Favorites/readme.txt");
     std::filesystem::create_directories(m_dir / "share/Favorites/empty");
-    EXPECT_EQ(CollectFavorites(m_finder, 1, Path("home")), 0);
+    EXPECT_EQ(Collect(1, Path("home")), Texts{});
     EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_NO_FAVORITES)});
 }
 
 TEST_F(CollectFavoritesTest, MissingFavoritesFoldersAreReportedAndTheUserFolderStillSearched) {
     Shortcut("chosen/a.url");
-    EXPECT_EQ(CollectFavorites(m_finder, 1, Path("chosen")), 1);
-    EXPECT_EQ(m_finder.found, Texts{Path("chosen/a.url")});
+    EXPECT_EQ(Collect(1, Path("chosen")), Texts{Path("chosen/a.url")});
     EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_FAVORITES_FOLDER_NOT_FOUND)});
 }
 
 TEST_F(CollectFavoritesTest, MissingFavoritesFoldersAloneGiveOnlyTheirMessage) {
-    EXPECT_EQ(CollectFavorites(m_finder, 1, ""), 0);
+    EXPECT_EQ(Collect(1, ""), Texts{});
     EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_FAVORITES_FOLDER_NOT_FOUND)});
 }
 
 TEST_F(CollectFavoritesTest, OneFavoritesFolderIsEnoughToSearchWithoutMessage) {
     Shortcut("share/Favorites/common.url");
-    EXPECT_EQ(CollectFavorites(m_finder, 1, ""), 1);
-    EXPECT_EQ(m_finder.found, Texts{Path("share/Favorites/common.url")});
+    EXPECT_EQ(Collect(1, ""), Texts{Path("share/Favorites/common.url")});
     EXPECT_TRUE(m_messages.Messages().empty());
 }
 
 TEST_F(CollectFavoritesTest, TurnsCollectingBackOn) {
     Shortcut("home/Favorites/a.url");
     m_finder.collect = false;
-    EXPECT_EQ(CollectFavorites(m_finder, 1, ""), 1);
-    EXPECT_EQ(m_finder.found, Texts{Path("home/Favorites/a.url")});
+    EXPECT_EQ(Collect(1, ""), Texts{Path("home/Favorites/a.url")});
 }
 
 } // namespace

@@ -538,7 +538,8 @@ TEST_F(JobTest, ExceptionInAWorkerDropsOnlyTheFavoriteInHand) {
 TEST_F(JobTest, ExceptionInTheRunEndsItWithResult100) {
     AddFavoritesWithIcons(1, 1);
     JobServices services = Services();
-    services.collectFavorites = [](tarn::NFileFind&, std::int32_t, const std::string&) -> int {
+    services.collectFavorites = [](tarn::NFileFind&, std::int32_t,
+                                   const std::string&) -> std::deque<Favorite> {
         throw std::runtime_error("folder vanished");
     };
 

@@ -1,3 +1,4 @@
+#include "favorites/read_favorite.h"
 #include "job/favicon_exchange.h"
 #include "job/favicon_messages.h"
 #include "job_harness.h"
@@ -39,7 +40,8 @@ Resolution Resolve(const std::filesystem::path& file, Flags flags, test::FakeWor
     NFaviconExchange job(&queue, &settings, world.Services(file.parent_path() / "qelvari.log"));
     Resolution resolution;
     resolution.iconUrl = "left over";
-    resolution.result = job.ResolveIconUrl(file.string(), resolution.iconUrl);
+    Favorite favorite = ReadFavorite(file.string()).value();
+    resolution.result = job.ResolveIconUrl(favorite, resolution.iconUrl);
     while (std::optional<Notification> notification = queue.Take(std::chrono::milliseconds(0))) {
         resolution.notifications.push_back(std::move(*notification));
     }

@@ -42,12 +42,28 @@ std::string TemporaryName() {
 
 // Like the platform's read-only attribute, a file without any write bit is not written even by
 // a process that could override it.
-bool MayWrite(const std::filesystem::path& file, const struct stat& status) {
+bool MayWrite(int folder, const std::string& name, const struct stat& status) {
     if ((status.st_mode & 0222) == 0) {
         errno = EACCES;
         return false;
     }
-    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the name still stands for the file that was read (or, when none was, for nothing);
+// old receives what stands there now. Anything else, a symbolic link planted in its place
+// included, fails with ESTALE.
+bool StillAsRead(int folder, const std::string& name, const std::optional<FileIdentity>& read,
+                 struct stat& old) {
+    const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        return false;
+    }
+    if (exists != read.has_value() || (read && FileIdentity::Of(old) != *read)) {
+        errno = ESTALE;
+        return false;
+    }
+    return true;
 }
 
 bool IsWritableFolder(const std::filesystem::path& folder) {
@@ -56,23 +72,30 @@ bool IsWritableFolder(const std::filesystem::path& folder) {
 
 // Every hard link shows the same inode, and a folder that may not be written takes no new file,
 // so the file is changed where it lies; not atomic, but no link is broken. The space is reserved
-// first, so that a full disk fails the write before a byte of the old text is overwritten.
-bool RewriteInPlace(const std::filesystem::path& file, std::string_view contents) {
-    const UniqueFd fd = OpenRegularFile(AT_FDCWD, file.c_str(), O_WRONLY);
+// first, so that a full disk fails the write before a byte of the old text is overwritten. The
+// descriptor written through is the one checked to be the file that was read.
+std::optional<FileIdentity> RewriteInPlace(int folder, const std::string& name,
+                                           const FileIdentity& read, std::string_view contents) {
+    const UniqueFd fd = OpenRegularFile(folder, name.c_str(), O_WRONLY | O_NOFOLLOW);
     struct stat status {};
     if (!fd || ::fstat(fd.Get(), &status) != 0) {
-        return false;
+        return std::nullopt;
+    }
+    if (FileIdentity::Of(status) != read) {
+        errno = ESTALE;
+        return std::nullopt;
     }
     const auto size = static_cast<off_t>(contents.size());
     if (size > 0 && ::fallocate(fd.Get(), 0, 0, size) != 0 &&
         !(errno == EOPNOTSUPP && size <= status.st_size)) {
-        return false;
+        return std::nullopt;
     }
     // Freshly opened, the descriptor writes from the first byte.
-    if (!WriteAll(fd.Get(), contents)) {
-        return false;
+    if (!WriteAll(fd.Get(), contents) || ::ftruncate(fd.Get(), size) != 0 ||
+        ::fsync(fd.Get()) != 0 || ::fstat(fd.Get(), &status) != 0) {
+        return std::nullopt;
     }
-    return ::ftruncate(fd.Get(), size) == 0 && ::fsync(fd.Get()) == 0;
+    return FileIdentity::Of(status);
 }
 
 // The new file's owner and mode come from the old one through the descriptor, never through
@@ -171,55 +194,61 @@ bool Publish(int folder, Temporary& temporary, const std::string& targetName) {
 
 } // namespace
 
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+std::optional<FileIdentity> ReplaceFileAtomically(const std::filesystem::path& file,
+                                                  const std::optional<FileIdentity>& read,
+                                                  std::string_view contents) {
     std::error_code error;
     std::filesystem::path target = file;
     if (std::filesystem::is_symlink(file, error)) {
         target = std::filesystem::canonical(file, error);
         if (error) {
             errno = error.value();
-            return false; // a dangling link: there is no file to replace
-        }
-    }
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) {
-        return false;
-    }
-    if (exists) {
-        if (!S_ISREG(old.st_mode)) {
-            errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-            return false;
-        }
-        if (!MayWrite(target, old)) {
-            return false;
+            return std::nullopt; // a dangling link: there is no file to replace
         }
     }
     const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
-    if (exists && (old.st_nlink > 1 || !IsWritableFolder(parent))) {
-        return RewriteInPlace(target, contents);
-    }
-
+    const std::string name = target.filename().string();
     const UniqueFd folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
-        return false;
+        return std::nullopt;
     }
+    // From here on the folder is held and the name is never followed, so a link planted in
+    // between cannot lead the write to another file.
+    struct stat old {};
+    if (!StillAsRead(folder.Get(), name, read, old)) {
+        return std::nullopt;
+    }
+    if (read) {
+        if (!S_ISREG(old.st_mode)) {
+            errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+            return std::nullopt;
+        }
+        if (!MayWrite(folder.Get(), name, old)) {
+            return std::nullopt;
+        }
+        if (old.st_nlink > 1 || !IsWritableFolder(parent)) {
+            return RewriteInPlace(folder.Get(), name, *read, contents);
+        }
+    }
+
     Temporary temporary = CreateTemporary(folder.Get());
     if (!temporary.fd) {
-        return false;
+        return std::nullopt;
     }
-    if (exists) {
+    if (read) {
         TakeOwnerAndMode(temporary.fd.Get(), old);
     }
+    struct stat written {};
     if (WriteAll(temporary.fd.Get(), contents) && ::fsync(temporary.fd.Get()) == 0 &&
-        Publish(folder.Get(), temporary, target.filename().string())) {
-        return true;
+        ::fstat(temporary.fd.Get(), &written) == 0 && StillAsRead(folder.Get(), name, read, old) &&
+        Publish(folder.Get(), temporary, name)) {
+        return FileIdentity::Of(written);
     }
     const SavedErrno saved;
     if (!temporary.name.empty()) {
         ::unlinkat(temporary.folder.Get(), temporary.name.c_str(), 0);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace tarn

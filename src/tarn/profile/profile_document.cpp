@@ -1,14 +1,8 @@
 #include "tarn/profile/profile_document.h"
 
-#include "tarn/platform/unique_fd.h"
 #include "tarn/profile/ini_line.h"
 #include "tarn/text/ascii_case.h"
 #include "tarn/text/trim.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarn {
 
@@ -24,7 +18,9 @@ struct SectionSpan {
     std::optional<IniLine> key;
 };
 
-SectionSpan Locate(std::string_view text, std::string_view section, std::string_view key) {
+template <typename SameName>
+SectionSpan Locate(std::string_view text, std::string_view section, std::string_view key,
+                   SameName sameName) {
     SectionSpan span;
     bool inside = false;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -34,7 +30,7 @@ SectionSpan Locate(std::string_view text, std::string_view section, std::string_
             if (inside) {
                 break; // only the first section of that name counts
             }
-            inside = EqualsIgnoringAsciiCase(line.name, section);
+            inside = sameName(line.name, section);
             if (inside) {
                 span.found = true;
                 span.bodyBegin = span.contentEnd = line.next;
@@ -47,7 +43,7 @@ SectionSpan Locate(std::string_view text, std::string_view section, std::string_
         if (!Trim(text.substr(line.begin, line.end - line.begin), BLANKS).empty()) {
             span.contentEnd = line.next;
         }
-        if (line.kind == IniLineKind::Key && !span.key && EqualsIgnoringAsciiCase(line.name, key)) {
+        if (line.kind == IniLineKind::Key && !span.key && sameName(line.name, key)) {
             span.key = line;
         }
     }
@@ -62,54 +58,52 @@ std::string_view LineEndOf(std::string_view text) {
     return "\n";
 }
 
-bool IsWritableName(std::string_view name) {
+bool IsWritableName(std::string_view name, std::string_view forbidden) {
     return !name.empty() && Trim(name, BLANKS) == name &&
-           name.find_first_of("\r\n[]=;#") == std::string_view::npos;
+           name.find_first_of(forbidden) == std::string_view::npos;
+}
+
+bool IsWritableSection(std::string_view name) {
+    return IsWritableName(name, "\r\n[]=;#");
+}
+
+// A key may carry a bracketed suffix, as a desktop entry's localized "Icon[ja]" does; only a
+// leading bracket would read back as a section.
+bool IsWritableKey(std::string_view name) {
+    return IsWritableName(name, "\r\n=;#") && !name.starts_with('[');
 }
 
 } // namespace
 
-std::optional<ProfileDocument> ProfileDocument::Load(const std::filesystem::path& file) {
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) {
-        if (errno == ENOENT && !std::filesystem::is_symlink(file)) {
-            return ProfileDocument{};
-        }
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0) {
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > MAX_FILE_SIZE) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : EFBIG;
-        return std::nullopt;
-    }
-    std::string text;
-    char block[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.Get(), block, sizeof block);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+bool ProfileDocument::SameName(std::string_view name, std::string_view wanted) const {
+    return m_match == NameMatch::Exact ? name == wanted : EqualsIgnoringAsciiCase(name, wanted);
+}
+
+std::vector<std::string_view> ProfileDocument::Keys(std::string_view section) const {
+    std::vector<std::string_view> keys;
+    const std::string_view text = m_text;
+    bool inside = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const IniLine line = ReadIniLine(text, pos);
+        pos = line.next;
+        if (line.kind == IniLineKind::Section) {
+            if (inside) {
+                break;
             }
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        text.append(block, static_cast<std::size_t>(count));
-        if (text.size() > MAX_FILE_SIZE) {
-            errno = EFBIG;
-            return std::nullopt;
+            inside = SameName(line.name, section);
+        } else if (inside && line.kind == IniLineKind::Key) {
+            keys.push_back(line.name);
         }
     }
-    return ProfileDocument(std::move(text));
+    return keys;
 }
 
 std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
                                                       std::string_view key) const {
-    const SectionSpan span = Locate(m_text, section, key);
+    const SectionSpan span =
+        Locate(m_text, section, key, [this](std::string_view name, std::string_view wanted) {
+            return SameName(name, wanted);
+        });
     if (!span.key) {
         return std::nullopt;
     }
@@ -118,11 +112,14 @@ std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
 }
 
 bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-    if (!IsWritableName(section) || !IsWritableName(key) ||
+    if (!IsWritableSection(section) || !IsWritableKey(key) ||
         value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         return false;
     }
-    const SectionSpan span = Locate(m_text, section, key);
+    const SectionSpan span =
+        Locate(m_text, section, key, [this](std::string_view name, std::string_view wanted) {
+            return SameName(name, wanted);
+        });
     if (span.key) {
         // Blanks around the old value stay where they were.
         const std::string_view line(m_text.data() + span.key->valueBegin,

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,14 @@ void FillFileSystem(const fs::path& folder) {
     while (::write(fd, block.data(), block.size()) > 0) {
     }
     ::close(fd);
+}
+
+std::optional<tarn::FileIdentity> IdentityOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return tarn::FileIdentity::Of(status);
 }
 
 std::size_t EntriesIn(const fs::path& folder) {
@@ -56,7 +66,7 @@ TEST(AtomicFile, FullDiskLeavesAFileRewrittenInPlaceWholeOnEveryLink) {
             const test::UnprivilegedFiles unprivileged;
 
             errno = 0;
-            EXPECT_FALSE(tarn::ReplaceFileAtomically(file, newText));
+            EXPECT_FALSE(tarn::ReplaceFileAtomically(file, IdentityOf(file), newText));
             EXPECT_EQ(errno, ENOSPC);
 
             for (const fs::path& link : {file, disk / "other.url"}) {
@@ -80,7 +90,8 @@ TEST(AtomicFile, RewritesAWritableFileInAFolderClosedToWriting) {
     fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     const test::UnprivilegedFiles unprivileged;
 
-    EXPECT_TRUE(tarn::ReplaceFileAtomically(file, "[InternetShortcut]\r\nURL=http://new/\r\n"));
+    EXPECT_TRUE(tarn::ReplaceFileAtomically(file, IdentityOf(file),
+                                            "[InternetShortcut]\r\nURL=http://new/\r\n"));
 
     EXPECT_EQ(test::ReadFile(file), "[InternetShortcut]\r\nURL=http://new/\r\n");
     EXPECT_EQ(EntriesIn(file.parent_path()), 1u);
@@ -97,7 +108,8 @@ TEST(AtomicFile, ReplacesAFileOnAnotherMountOfTheStagingFoldersFileSystem) {
         test::BindMount(dir / "real", dir / "view");
         test::WriteFile(dir / "real/page.url", OLD_TEXT);
 
-        EXPECT_TRUE(tarn::ReplaceFileAtomically(dir / "view/page.url", "[InternetShortcut]\r\n"));
+        EXPECT_TRUE(tarn::ReplaceFileAtomically(
+            dir / "view/page.url", IdentityOf(dir / "view/page.url"), "[InternetShortcut]\r\n"));
 
         EXPECT_EQ(test::ReadFile(dir / "real/page.url"), "[InternetShortcut]\r\n");
         EXPECT_EQ(EntriesIn(dir / "real"), 1u);
