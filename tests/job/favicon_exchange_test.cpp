@@ -123,6 +123,33 @@ TEST_F(JobTest, NormalRunRaisesTheProtocolInOrder) {
     EXPECT_TRUE(messages.Messages().empty());
 }
 
+// With the page analysed also for favorites that record an icon, a page that declared nothing
+// put the guess beside the page in the recorded icon's place, and the recorded one was never
+// tried when that guess did not come.
+TEST_F(JobTest, ARecordedIconIsTriedBeforeTheRootGuessWhenThePageDeclaresNothing) {
+    const std::string recorded = "http://cdn.example/recorded.ico";
+    const std::string rootGuess = "http://site/favicon.ico";
+    test::WriteShortcut(Favorites() / "a.url", "http://site/blog/post", recorded);
+    world.pages["http://site/blog/post"] = {3, "http://site/blog/favicon.ico", {{rootGuess, 3}}};
+    world.icons = {recorded, rootGuess};
+    FaviconSettings settings = Settings();
+    settings.AnalyzeHtml = 1;
+    settings.AnalyzeFound = 1;
+    settings.SaveFaviconURL = 1;
+
+    const test::JobOutcome outcome = test::RunJob(settings, Services());
+
+    EXPECT_EQ(outcome.found, 1);
+    EXPECT_EQ(test::Only(outcome.notifications, WM_FAVICON_STATUS, STATUS_ANALYZE_END),
+              Notifications{Status(STATUS_ANALYZE_END, 3)});
+    EXPECT_EQ(world.Downloads("http://site/blog/favicon.ico"), 1);
+    EXPECT_EQ(world.Downloads(recorded), 1);
+    EXPECT_EQ(world.Downloads(rootGuess), 0);
+    // The shortcut already names it; a guess is never recorded.
+    EXPECT_NE(test::ReadFile(Favorites() / "a.url").find("IconFile=" + recorded),
+              std::string::npos);
+}
+
 TEST_F(JobTest, RunWithoutFavoritesEndsAfterCollectingWithResult10) {
     std::filesystem::create_directories(Favorites());
 

@@ -93,7 +93,8 @@ std::vector<std::int32_t> FakeWorld::SaveFlags() const {
 JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
     services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,
-                                     const std::atomic<bool>*, std::vector<IconCandidate>*) {
+                                     const std::atomic<bool>*,
+                                     std::vector<IconCandidate>* fallbacks) {
         if (duringAnalysis) {
             duringAnalysis(pageUrl);
         }
@@ -102,6 +103,9 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
             return 0;
         }
         iconUrl = page->second.iconUrl;
+        if (fallbacks != nullptr) {
+            *fallbacks = page->second.fallbacks;
+        }
         return page->second.result;
     };
     services.downloadFavicon = [this](const std::string& iconUrl, std::int32_t saveToFolder,

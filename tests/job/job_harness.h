@@ -32,11 +32,11 @@ FaviconSettings SettingsFor(const std::filesystem::path& favorites);
 // What the fake network and browser have seen; shared by every worker.
 class FakeWorld {
 public:
-    // The page analysis answers from this table without fallbacks; pages not in it have no icon
-    // URL.
+    // The page analysis answers from this table; pages not in it have no icon URL.
     struct Page {
         int result;
         std::string iconUrl;
+        std::vector<IconCandidate> fallbacks = {};
     };
     std::map<std::string, Page> pages;
     // Icon URLs whose download succeeds.

@@ -67,6 +67,35 @@ TEST_F(WriteBackTest, FailureIsToldOnceARunWithThePathAndTheReason) {
     EXPECT_EQ(log.find(told[0]), log.rfind(told[0]));
 }
 
+// Another user who may write the favorites folder swapped a favorite for a link to one of the
+// victim's files while its page was fetched: the write-back, which opened the name again and
+// followed links, appended a section and a line the page chose to that file.
+TEST_F(WriteBackTest, AFavoriteSwappedForALinkDuringItsFetchIsNotWritten) {
+    const fs::path favorites = m_dir / "Favorites";
+    AddFavorites(favorites);
+    const fs::path victim = m_dir / "bashrc";
+    const std::string victimText = "alias ls='ls --color'\n";
+    test::WriteFile(victim, victimText);
+    const fs::path swapped = favorites / "0.url";
+    world.duringAnalysis = [&](const std::string& pageUrl) {
+        if (pageUrl == PageUrl(0)) {
+            fs::remove(swapped);
+            fs::create_symlink(victim, swapped);
+        }
+    };
+
+    Run(favorites);
+
+    EXPECT_EQ(test::ReadFile(victim), victimText);
+    EXPECT_TRUE(fs::is_symlink(swapped));
+    EXPECT_EQ(messages.Messages(),
+              std::vector<std::string>{WriteBackFailureText(swapped.string(), ESTALE)});
+    for (int i = 1; i < FAVORITES; ++i) {
+        EXPECT_NE(test::ReadFile(favorites / (std::to_string(i) + ".url")).find("IconFile="),
+                  std::string::npos);
+    }
+}
+
 // A bind mount shares the file system of the program's staging folder but refuses links and
 // renames from it; every write-back failed there.
 TEST_F(WriteBackTest, ReachesShortcutsOnABindMount) {
