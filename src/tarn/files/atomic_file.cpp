@@ -1,5 +1,6 @@
 #include "tarn/files/atomic_file.h"
 
+#include "tarn/files/extended_attributes.h"
 #include "tarn/platform/regular_file.h"
 #include "tarn/platform/staging_folder.h"
 #include "tarn/platform/unique_fd.h"
@@ -210,6 +211,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
     }
     if (exists) {
         TakeOwnerAndMode(temporary.fd.Get(), old);
+        CopyExtendedAttributes(OpenRegularFile(AT_FDCWD, target.c_str(), O_RDONLY).Get(),
+                               temporary.fd.Get());
     }
     if (WriteAll(temporary.fd.Get(), contents) && ::fsync(temporary.fd.Get()) == 0 &&
         Publish(folder.Get(), temporary, target.filename().string())) {
