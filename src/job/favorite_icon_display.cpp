@@ -49,7 +49,8 @@ FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::i
     m_showing = true;
 }
 
-void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& iconUrl) {
+void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& iconUrl,
+                               const std::atomic<bool>* abort) {
     if (m_saveFlag == 0) {
         return;
     }
@@ -65,7 +66,14 @@ void FavoriteIconDisplay::Show(const std::string& favorite, const std::string& i
     if (HasLinkFileExtension(favorite) && m_settings.SaveFaviconURL != 0) {
         WriteLinkFileIcon(favorite, storedIcon.string());
     }
-    if (m_showing && !m_services.setCustomIcon(favorite, storedIcon)) {
+    // Once the user has been told that the icons will not be shown, the store is asked no more:
+    // a frozen one would cost its whole time limit again for every favorite.
+    if (!m_showing || m_bNotShownReported ||
+        m_services.setCustomIcon(favorite, storedIcon, abort)) {
+        return;
+    }
+    // An aborted call or a favorite removed meanwhile says nothing of the store.
+    if ((abort == nullptr || !*abort) && std::filesystem::exists(favorite, error)) {
         ReportNotShown(NotShownText("デスクトップのメタデータサービスに接続できないため、"));
     }
 }

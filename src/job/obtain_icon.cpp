@@ -21,7 +21,7 @@ std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
         }
     }
     if (obtained == true) {
-        m_pIconDisplay->Show(path, *obtainedUrl);
+        m_pIconDisplay->Show(path, *obtainedUrl, &m_bStop);
     }
     return obtained;
 }

@@ -33,9 +33,8 @@ bool ReadGrowing(std::string& bytes, Get get) {
 
 void CopyExtendedAttributes(int from, int to) {
     std::string names;
-    if (!ReadGrowing(names, [&](char* list, std::size_t size) {
-            return ::flistxattr(from, list, size);
-        })) {
+    if (!ReadGrowing(
+            names, [&](char* list, std::size_t size) { return ::flistxattr(from, list, size); })) {
         return;
     }
     std::string value;

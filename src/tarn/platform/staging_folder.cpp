@@ -63,8 +63,8 @@ UniqueFd OpenStagingFolderFor(int folder) {
 void RemoveStagingLeftovers(const timespec& before) {
     // Every name is taken relative to the folder opened once, so that a link put in its place, or
     // a folder that others may change, never leads the removal to files that are not ours.
-    UniqueFd staging(::open(StagingFolderPath().c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd staging(
+        ::open(StagingFolderPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!staging || !IsPrivateFolder(staging.Get())) {
         return;
     }

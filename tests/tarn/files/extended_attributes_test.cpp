@@ -53,7 +53,8 @@ std::map<std::string, std::string> Attributes(const fs::path& file) {
         at += static_cast<ssize_t>(name.size()) + 1;
         char value[4096];
         const ssize_t length = ::getxattr(file.c_str(), name.c_str(), value, sizeof value);
-        attributes[name] = std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+        attributes[name] =
+            std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
     }
     return attributes;
 }
