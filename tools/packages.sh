@@ -4,7 +4,7 @@ QELVARI_PACKAGES=(
     qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
     chromium-headless-shell chromium fonts-ipafont-gothic ca-certificates xdg-utils
     openssl libssl-dev libnss3-tools e2fsprogs mount
-    libglib2.0-dev gvfs gvfs-daemons dbus-daemon appstream man-db
+    libglib2.0-dev libglib2.0-bin gvfs gvfs-daemons dbus-daemon procps appstream man-db
 )
 
 qelvari_install_missing_packages() {

@@ -1,10 +1,15 @@
 #include "job/drawable_image.h"
 
+#include "tarn/platform/regular_file.h"
+#include "tarn/platform/unique_fd.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -66,9 +71,23 @@ bool IsDrawableImage(std::string_view head) {
 }
 
 bool HoldsDrawableImage(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    // The output folder may be shared, so a FIFO or a device may stand at the icon's name.
+    const tarn::UniqueFd fd = tarn::OpenRegularFile(AT_FDCWD, file.c_str(), O_RDONLY);
+    if (!fd) {
+        return false;
+    }
     std::string head(HEAD_SIZE, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t count = ::read(fd.Get(), head.data() + filled, head.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    head.resize(filled);
     return IsDrawableImage(head);
 }

@@ -47,7 +47,8 @@ FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::i
     m_showing = true;
 }
 
-void FavoriteIconDisplay::Show(Favorite& favorite, const std::string& iconUrl) {
+void FavoriteIconDisplay::Show(Favorite& favorite, const std::string& iconUrl,
+                               const std::atomic<bool>* abort) {
     if (m_saveFlag == 0) {
         return;
     }
@@ -64,7 +65,14 @@ void FavoriteIconDisplay::Show(Favorite& favorite, const std::string& iconUrl) {
         !WriteLinkFileIcon(favorite, storedIcon.string())) {
         m_reportWriteFailure(favorite.path, errno);
     }
-    if (m_showing && !m_services.setCustomIcon(favorite.path, storedIcon)) {
+    // Once the user has been told that the icons will not be shown, the store is asked no more:
+    // a frozen one would cost its whole time limit again for every favorite.
+    if (!m_showing || m_bNotShownReported ||
+        m_services.setCustomIcon(favorite.path, storedIcon, abort)) {
+        return;
+    }
+    // An aborted call or a favorite removed meanwhile says nothing of the store.
+    if ((abort == nullptr || !*abort) && std::filesystem::exists(favorite.path, error)) {
         ReportNotShown(NotShownText("デスクトップのメタデータサービスに接続できないため、"));
     }
 }

@@ -31,8 +31,9 @@ public:
     const std::string& StoreFolder() const { return m_storeFolder; }
 
     // Called once the favorite's icon URL is known to have given an icon in this run. A stored
-    // copy that is no image the file manager can draw leaves the favorite as it was.
-    void Show(Favorite& favorite, const std::string& iconUrl);
+    // copy that is no image the file manager can draw leaves the favorite as it was. Once the
+    // metadata store has failed, the run asks it no more; a wait for it ends soon after abort.
+    void Show(Favorite& favorite, const std::string& iconUrl, const std::atomic<bool>* abort);
 
 private:
     // Says once in the run why the file manager will not show the icons.

@@ -39,8 +39,9 @@ struct JobServices {
     // Where the run log is written.
     std::filesystem::path logFile;
     // Has the file manager show the file with the icon (an absolute path); false when the
-    // desktop's metadata store cannot keep it.
-    std::function<bool(const std::filesystem::path& file, const std::filesystem::path& icon)>
+    // desktop's metadata store cannot keep it or does not answer in time, and soon after abort.
+    std::function<bool(const std::filesystem::path& file, const std::filesystem::path& icon,
+                       const std::atomic<bool>* abort)>
         setCustomIcon;
     // The program's own copies of the icons, when they are not stored in the output folder.
     std::filesystem::path iconStore;

@@ -20,7 +20,7 @@ std::optional<bool> NFaviconExchange::ObtainIcon(Favorite& favorite, const std::
         }
     }
     if (obtained == true) {
-        m_pIconDisplay->Show(favorite, *obtainedUrl);
+        m_pIconDisplay->Show(favorite, *obtainedUrl, &m_bStop);
     }
     return obtained;
 }

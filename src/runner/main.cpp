@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -174,6 +175,12 @@ int main(int argc, char** argv) {
 
     // The window program's files, whichever of the two programs runs.
     const std::filesystem::path folder = std::filesystem::path(tarn::GetModulePath()).parent_path();
+#ifdef QELVARI_LOCK_FOLDER_FROM_ENVIRONMENT
+    // Built so for the tests only, whose runs side by side each hold a lock of their own.
+    if (const char* lockFolder = std::getenv("QELVARI_LOCK_FOLDER_FOR_TESTING")) {
+        tarn::SetLockFolderForTesting(lockFolder);
+    }
+#endif
     tarn::NamedMutex guard(SINGLE_INSTANCE_MUTEX);
     if (const auto refusal = TakeSingleInstanceGuard(guard)) {
         std::cerr << refusal->text << "\n";

@@ -2,13 +2,12 @@
 #include "app/qelvari_dlg.h"
 #include "support/modal_dialog.h"
 #include "support/recording_message_boxes.h"
-#include "support/scoped_env.h"
+#include "support/scoped_lock_folder.h"
 #include "tarn/platform/named_mutex.h"
 #include "testkit/temp_dir.h"
 
 #include <QApplication>
 #include <QtTest>
-#include <unistd.h>
 
 namespace {
 
@@ -30,8 +29,8 @@ class QelvariAppTest : public QObject {
 private slots:
     void aSecondInstanceIsRefusedWhileTheFirstHoldsTheGuard() {
         // A lock folder of this test's own, so that no other run of the program interferes.
-        const test::TempDir runtime;
-        const test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path().string());
+        const test::TempDir lockFolder;
+        const test::ScopedLockFolder ownLockFolder(lockFolder.Path());
         const test::RecordingMessageBoxes messages;
 
         bool secondStarted = true;
@@ -65,13 +64,10 @@ private slots:
     }
 
     void aLockFileThatCannotBeTakenIsReportedAsSuchAndNoWindowOpens() {
-        const test::TempDir temporary;
-        const test::ScopedEnv tmpDir("TMPDIR", temporary.Path().string());
-        const test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
-        // A private folder that others may write is not private: a lock there proves nothing.
-        const std::filesystem::path folder = temporary / ("qelvari-" + std::to_string(::geteuid()));
-        std::filesystem::create_directory(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::all);
+        // A lock folder that others may write is not private: a lock there proves nothing.
+        const test::TempDir lockFolder;
+        std::filesystem::permissions(lockFolder.Path(), std::filesystem::perms::all);
+        const test::ScopedLockFolder ownLockFolder(lockFolder.Path());
         const test::RecordingMessageBoxes messages;
 
         bool opened = false;

@@ -1,6 +1,9 @@
 #include "job/drawable_image.h"
+#include "support/planted_fifo.h"
 #include "testkit/temp_dir.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -52,6 +55,19 @@ TEST(DrawableImage, ReadsTheStartOfAFileAndRefusesAMissingOne) {
     EXPECT_TRUE(HoldsDrawableImage(dir / "icon.png"));
     EXPECT_FALSE(HoldsDrawableImage(dir / "page.ico"));
     EXPECT_FALSE(HoldsDrawableImage(dir / "missing.ico"));
+}
+
+// A stored icon's name in a shared output folder may hold a FIFO; the check refuses it instead of
+// waiting for a writer that never comes.
+TEST(DrawableImage, FifoAtTheIconsNameIsRefusedWithoutWaiting) {
+    test::TempDir dir;
+    std::future<bool> holds;
+    const test::PlantedFifo fifo(dir / "icon.png");
+
+    holds = std::async(std::launch::async, [&] { return HoldsDrawableImage(dir / "icon.png"); });
+
+    ASSERT_EQ(holds.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(holds.get());
 }
 
 } // namespace

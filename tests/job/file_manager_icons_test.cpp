@@ -1,6 +1,7 @@
 #include "job/write_back_failure_text.h"
 #include "job_harness.h"
 #include "support/custom_icon_reader.h"
+#include "support/frozen_metadata_service.h"
 #include "support/recording_message_sink.h"
 #include "support/scoped_env.h"
 #include "support/unprivileged_files.h"
@@ -8,6 +9,7 @@
 #include "testkit/local_http_server.h"
 #include "testkit/temp_dir.h"
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -251,6 +253,39 @@ TEST_F(FileManagerIcons, WithoutAMetadataStoreTheRunSaysSoOnceAndDoesEverythingE
     EXPECT_EQ(test::ReadFile(link),
               "[Desktop Entry]\nType=Link\nURL=" + m_server.Url("/page.html") +
                   "\nIcon=" + (PrivateIconStore() / "127.0.0.1@img.a.png").string() + "\n");
+}
+
+// After a frozen metadata service failed the first favorite, each further one waited for it again.
+TEST_F(FileManagerIcons, AFrozenMetadataStoreIsAskedOnceAndTheRunGoesOnWithoutIt) {
+    Shortcut("png.url", "/img/a.png");
+    Shortcut("ico.url", "/img/b.ico");
+    Shortcut("svg.url", "/img/c.svg");
+    // One worker, so that no second call is already under way when the first fails.
+    m_settings.Connect = 1;
+    std::atomic<int> calls{0};
+    JobServices services = RealJobServices();
+    services.createBrowser = m_world.BrowserFactory();
+    services.logFile = m_favorites / "run.log";
+    services.setCustomIcon = [&](const fs::path& file, const fs::path& icon,
+                                 const std::atomic<bool>* abort) {
+        ++calls;
+        return tarn::SetCustomIcon(file, icon, abort);
+    };
+    const test::FrozenMetadataService frozen;
+
+    const test::JobOutcome outcome = test::RunJob(m_settings, std::move(services));
+
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, 3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m_messages.Messages(),
+              std::vector<std::string>{"デスクトップのメタデータサービスに接続できないため、"
+                                       "ファイルマネージャにアイコンを表示できません。"
+                                       "表示せずにアイコンを取得します。"});
+    for (const char* stored :
+         {"127.0.0.1@img.a.png", "127.0.0.1@img.b.ico", "127.0.0.1@img.c.svg"}) {
+        EXPECT_TRUE(fs::exists(PrivateIconStore() / stored)) << stored;
+    }
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(EndToEnd, ARunOverTheDemoSiteGetsEveryIconThatCanBeHad) {
                                   {{"HOME", (dir / "home").string()},
                                    {"XDG_DATA_DIRS", (dir / "none").string()},
                                    {"XDG_CACHE_HOME", (dir / "cache").string()},
-                                   {"XDG_RUNTIME_DIR", dir.Path().string()},
+                                   {"QELVARI_LOCK_FOLDER_FOR_TESTING", dir.Path().string()},
                                    {"SSL_CERT_FILE", site.Authority().string()}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -208,15 +208,14 @@ TEST(EndToEnd, ARunnerWhoseLockCannotBeTakenEndsWithoutClaimingASecondInstance) 
     const fs::path runner = dir / "qelvari-run";
     fs::copy_file(QELVARI_RUNNER, runner);
     test::WriteFile(dir / "qelvari.ini", "[Favicon]\nDefaultFolder=1\nCreateLog=1\n");
-    // The user's private lock folder is writable by everyone, so a lock there proves nothing.
-    const fs::path lockFolder = dir / "tmp" / ("qelvari-" + std::to_string(::geteuid()));
+    // The lock folder is writable by everyone, so a lock there proves nothing.
+    const fs::path lockFolder = dir / "lock";
     fs::create_directories(lockFolder);
     fs::permissions(lockFolder, fs::perms::all);
 
     const ChildRun run = RunChild(runner, {},
                                   {{"HOME", (dir / "home").string()},
-                                   {"TMPDIR", (dir / "tmp").string()},
-                                   {"XDG_RUNTIME_DIR", ""}});
+                                   {"QELVARI_LOCK_FOLDER_FOR_TESTING", lockFolder.string()}});
     EXPECT_EQ(run.exitCode, 4) << "3 would claim another instance";
     EXPECT_FALSE(fs::exists(dir / "qelvari.log"));
 }

@@ -30,7 +30,7 @@ TEST(TerminalRunner, CtrlCDuringASlowFetchEndsTheRunAtOnceAsStopped) {
                                   {{"HOME", (dir / "home").string()},
                                    {"XDG_DATA_DIRS", (dir / "none").string()},
                                    {"XDG_CACHE_HOME", (dir / "cache").string()},
-                                   {"XDG_RUNTIME_DIR", dir.Path().string()}},
+                                   {"QELVARI_LOCK_FOLDER_FOR_TESTING", dir.Path().string()}},
                                   false, [&] { return slow.CountRequests("/page.html") > 0; });
 
     ASSERT_TRUE(run.afterInterrupt) << run.output;

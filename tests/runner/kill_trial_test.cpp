@@ -92,7 +92,7 @@ TEST(KillTrial, ShortcutsSurviveARunnerKilledAtAnyMoment) {
         {"HOME", (dir / "home").string()},
         {"XDG_DATA_DIRS", (dir / "none").string()},
         {"XDG_CACHE_HOME", (dir / "cache").string()},
-        {"XDG_RUNTIME_DIR", dir.Path().string()},
+        {"QELVARI_LOCK_FOLDER_FOR_TESTING", dir.Path().string()},
     };
 
     std::mt19937 random(std::random_device{}());

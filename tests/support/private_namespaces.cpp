@@ -1,8 +1,10 @@
 #include "support/private_namespaces.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <net/if.h>
 #include <sched.h>
 #include <stdexcept>
@@ -77,6 +79,18 @@ void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes) {
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         throw std::runtime_error(Failure("mounting a tmpfs on " + folder.string()));
+    }
+}
+
+void MountExt4Image(const std::filesystem::path& image, const std::filesystem::path& folder,
+                    std::size_t bytes) {
+    std::ofstream(image).close();
+    std::filesystem::resize_file(image, bytes);
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("mkfs.ext4 -q -F " + image.string() + quiet).c_str()) != 0 ||
+        std::system(("mount -o loop " + image.string() + " " + folder.string() + quiet).c_str()) !=
+            0) {
+        throw std::runtime_error("no ext4 file system on a loop device at " + folder.string());
     }
 }
 

@@ -15,6 +15,10 @@ std::string RunInPrivateNamespaces(bool network, const std::function<void()>& bo
 
 // Mounts, inside such a body; throw when the mount fails.
 void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes);
+// An ext4 file system of its own in a new image file of that size, for what tmpfs may lack
+// (user extended attributes before Linux 6.6); unmounted when the namespace goes.
+void MountExt4Image(const std::filesystem::path& image, const std::filesystem::path& folder,
+                    std::size_t bytes);
 void BindMount(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace test

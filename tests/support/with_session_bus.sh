@@ -1,10 +1,17 @@
 #!/bin/sh
 # Runs the command on a private session bus, where the desktop's metadata service starts on
 # demand, with a home of its own: what the tests set never reaches the user's metadata store.
+# The bus and every service it starts live in a log-on session of their own that ends with the
+# command: a service left behind (a frozen one, or gvfsd-fuse on a desktop) would keep the test's
+# output open, and the test runner would wait for it for ever. Fuse mounts are no test's business.
 set -u
 home=$(mktemp -d)
-env -u XDG_DATA_HOME -u XDG_RUNTIME_DIR HOME="$home" dbus-run-session -- "$@"
+env -u XDG_DATA_HOME -u XDG_RUNTIME_DIR HOME="$home" GVFS_DISABLE_FUSE=1 \
+    setsid dbus-run-session -- "$@" &
+session=$!
+trap 'pkill -KILL -s "$session"' INT TERM
+wait "$session"
 status=$?
-# The metadata service may still be writing its journal while the bus goes away.
-rm -rf "$home" 2>/dev/null || { sleep 1 && rm -rf "$home"; } || true
+pkill -KILL -s "$session"
+rm -rf "$home"
 exit $status

@@ -64,8 +64,7 @@ ChildRun RunOnce(const Workspace& workspace, const DemoSite& site, const std::st
     const ChildRun run = RunChild(workspace.runner, {},
                                   {{"HOME", home.string()},
                                    {"XDG_DATA_DIRS", (workspace.root / "none").string()},
-                                   {"XDG_CACHE_HOME", cache.string()},
-                                   {"XDG_RUNTIME_DIR", workspace.root.string()}},
+                                   {"XDG_CACHE_HOME", cache.string()}},
                                   true);
     if (run.exitCode != 0) {
         std::cerr << "run " << name << " ended with " << run.exitCode << ":\n" << run.output;

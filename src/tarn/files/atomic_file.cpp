@@ -1,5 +1,6 @@
 #include "tarn/files/atomic_file.h"
 
+#include "tarn/files/extended_attributes.h"
 #include "tarn/platform/regular_file.h"
 #include "tarn/platform/staging_folder.h"
 #include "tarn/platform/unique_fd.h"
@@ -237,6 +238,8 @@ std::optional<FileIdentity> ReplaceFileAtomically(const std::filesystem::path& f
     }
     if (read) {
         TakeOwnerAndMode(temporary.fd.Get(), old);
+        CopyExtendedAttributes(OpenRegularFile(AT_FDCWD, target.c_str(), O_RDONLY).Get(),
+                               temporary.fd.Get());
     }
     struct stat written {};
     if (WriteAll(temporary.fd.Get(), contents) && ::fsync(temporary.fd.Get()) == 0 &&

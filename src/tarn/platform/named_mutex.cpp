@@ -4,11 +4,13 @@
 #include "tarn/platform/xdg_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tarn {
 
@@ -17,6 +19,7 @@ namespace {
 constexpr std::string_view OWNED_BY_ANOTHER_USER = "他のユーザーが所有しています";
 constexpr std::string_view WRITABLE_BY_OTHERS = "他のユーザーも書き込めるフォルダーです";
 constexpr std::string_view NOT_A_FOLDER = "フォルダーではありません";
+constexpr std::string_view NO_HOME = "ユーザーのホームフォルダーが分かりません";
 
 std::string FileNamePart(std::string_view text) {
     std::string part(text);
@@ -26,11 +29,6 @@ std::string FileNamePart(std::string_view text) {
         }
     }
     return part;
-}
-
-std::string_view Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
 }
 
 // Empty when the folder is the user's own and nobody else may write into it (and so plant or
@@ -52,24 +50,51 @@ std::string FolderProblem(const std::filesystem::path& folder) {
     return {};
 }
 
-std::filesystem::path PrivateFolder() {
-    const std::string_view temporary = Environment("TMPDIR");
-    return std::filesystem::path(temporary.empty() ? "/tmp" : temporary) /
-           (std::string(PROGRAM_FOLDER_NAME) + "-" + std::to_string(::geteuid()));
+std::filesystem::path& LockFolderForTesting() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Every process of the user must find the same lock whatever its environment: a run from cron
+// has no XDG_RUNTIME_DIR and one after su may carry another user's, while /run/user/<uid> exists
+// only while the user has a log-on session, so a cron run and a window opened later would each
+// take a lock of their own. The home that the password database names is the same for all.
+std::filesystem::path OwnLockFolder() {
+    if (!LockFolderForTesting().empty()) {
+        return LockFolderForTesting();
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return std::filesystem::path(found->pw_dir) / ".local/state" / PROGRAM_FOLDER_NAME;
+}
+
+// Made like an XDG base folder: what is missing is the user's alone.
+bool MakeFolder(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
+void SetLockFolderForTesting(std::filesystem::path folder) {
+    LockFolderForTesting() = std::move(folder);
+}
+
 NamedMutex::NamedMutex(std::string_view name) : m_path(LockFilePath(name)) {}
 
 std::filesystem::path NamedMutex::LockFilePath(std::string_view name) {
-    const std::string fileName = FileNamePart(name) + ".lock";
-    // After su the variable still names the first user's folder, which is not ours to use.
-    const std::string_view runtimeDir = Environment("XDG_RUNTIME_DIR");
-    if (!runtimeDir.empty() && FolderProblem(runtimeDir).empty()) {
-        return std::filesystem::path(runtimeDir) / fileName;
-    }
-    return PrivateFolder() / fileName;
+    return OwnLockFolder() / (FileNamePart(name) + ".lock");
 }
 
 NamedMutex::LockResult NamedMutex::TryLock() {
@@ -78,8 +103,12 @@ NamedMutex::LockResult NamedMutex::TryLock() {
     }
     m_problem.clear();
     const std::filesystem::path folder = m_path.parent_path();
-    if (folder == PrivateFolder() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        m_problem = std::strerror(errno);
+    if (!m_path.has_parent_path()) {
+        m_problem = std::string(NO_HOME);
+        return LockResult::Unavailable;
+    }
+    if (!MakeFolder(folder)) {
+        m_problem = folder.string() + ": " + std::strerror(errno);
         return LockResult::Unavailable;
     }
     if (m_problem = FolderProblem(folder); !m_problem.empty()) {

@@ -31,9 +31,9 @@ public:
     // Why the last TryLock found the lock file unusable.
     const std::string& Problem() const { return m_problem; }
 
-    // In $XDG_RUNTIME_DIR when that is a folder of the user's own that nobody else may write;
-    // else in a private folder of the user's own, $TMPDIR (else /tmp) / "qelvari-" uid. The file
-    // is named after the mutex.
+    // In the folder .local/state/qelvari of the user's home as the password database names it,
+    // whatever the environment says, so that the window, a terminal, ssh, su and cron all meet
+    // there. The file is named after the mutex.
     static std::filesystem::path LockFilePath(std::string_view name);
 
 private:
@@ -41,5 +41,9 @@ private:
     std::string m_problem;
     UniqueFd m_fd;
 };
+
+// Puts every lock file of this process in the folder instead, so that tests that start whole
+// runs side by side do not refuse each other; an empty path puts the user's own folder back.
+void SetLockFolderForTesting(std::filesystem::path folder);
 
 } // namespace tarn

@@ -2,7 +2,9 @@
 
 #include "tarn/platform/xdg_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -23,6 +25,17 @@ bool OnTheSameMount(int first, int second) {
            (a.stx_mask & b.stx_mask & STATX_MNT_ID) != 0 && a.stx_mnt_id == b.stx_mnt_id;
 }
 
+// Nobody else may plant, rename or remove a name in it.
+bool IsPrivateFolder(int folder) {
+    struct stat status {};
+    return ::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 bool Before(const timespec& time, const timespec& moment) {
     return time.tv_sec < moment.tv_sec ||
            (time.tv_sec == moment.tv_sec && time.tv_nsec < moment.tv_nsec);
@@ -40,24 +53,33 @@ UniqueFd OpenStagingFolderFor(int folder) {
     std::filesystem::create_directories(staging.parent_path(), error);
     ::mkdir(staging.c_str(), 0700);
     UniqueFd stagingFd(::open(staging.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (!stagingFd || ::fstat(stagingFd.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0 || !OnTheSameMount(stagingFd.Get(), folder)) {
+    if (!stagingFd || !IsPrivateFolder(stagingFd.Get()) ||
+        !OnTheSameMount(stagingFd.Get(), folder)) {
         return UniqueFd();
     }
     return stagingFd;
 }
 
 void RemoveStagingLeftovers(const timespec& before) {
-    const std::filesystem::path staging = StagingFolderPath();
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(staging, error), end; !error && entry != end;
-         entry.increment(error)) {
+    // Every name is taken relative to the folder opened once, so that a link put in its place, or
+    // a folder that others may change, never leads the removal to files that are not ours.
+    UniqueFd staging(
+        ::open(StagingFolderPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!staging || !IsPrivateFolder(staging.Get())) {
+        return;
+    }
+    const std::unique_ptr<DIR, CloseDir> entries(::fdopendir(staging.Get()));
+    if (!entries) {
+        return;
+    }
+    // The stream closes the descriptor now.
+    const int folder = staging.Release();
+    while (const dirent* entry = ::readdir(entries.get())) {
         struct stat status {};
         // Naming a file by a link changes its inode's change time.
-        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            Before(status.st_ctim, before)) {
-            ::unlink(entry->path().c_str());
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && Before(status.st_ctim, before)) {
+            ::unlinkat(folder, entry->d_name, 0);
         }
     }
 }

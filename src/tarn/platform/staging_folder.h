@@ -16,7 +16,8 @@ std::filesystem::path StagingFolderPath();
 UniqueFd OpenStagingFolderFor(int folder);
 
 // Removes what a process killed between naming and renaming left in the staging folder: every
-// entry whose name was given before the moment.
+// regular file whose name was given before the moment. Only a real folder of the user's own that
+// is closed to others is cleaned; a link or any other folder is left alone.
 void RemoveStagingLeftovers(const timespec& before);
 
 } // namespace tarn

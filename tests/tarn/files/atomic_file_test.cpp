@@ -126,6 +126,8 @@ TEST(AtomicFile, StagingLeftoversOlderThanTheRunAreRemoved) {
     test::TempDir dir;
     const test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
     const fs::path staging = tarn::StagingFolderPath();
+    fs::create_directories(staging);
+    fs::permissions(staging, fs::perms::owner_all);
     test::WriteFile(staging / ".qvleftover", "an earlier save");
     timespec runStart{};
     ::clock_gettime(CLOCK_REALTIME, &runStart);

@@ -1,11 +1,18 @@
 #include "support/scoped_env.h"
+#include "support/scoped_lock_folder.h"
 #include "tarn/platform/named_mutex.h"
 #include "testkit/temp_dir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,8 +23,7 @@ constexpr const char* NAME = "Qelvari:二重起動はできないわよー";
 
 TEST(NamedMutex, OneHolderAtATimeAndFreeAgainAfterUnlock) {
     test::TempDir dir;
-    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().string());
-    test::ScopedEnv session("XDG_SESSION_ID", "7");
+    const test::ScopedLockFolder folder(dir.Path());
     tarn::NamedMutex first(NAME);
     tarn::NamedMutex second(NAME);
     ASSERT_EQ(first.TryLock(), LockResult::Taken);
@@ -27,72 +33,64 @@ TEST(NamedMutex, OneHolderAtATimeAndFreeAgainAfterUnlock) {
     EXPECT_EQ(tarn::NamedMutex::LockFilePath(NAME), dir / "Qelvari:二重起動はできないわよー.lock");
 }
 
-// The settings file and the log are the user's, not the session's: a run over ssh or from a timer
-// beside the window would interleave the log and lose one side's settings.
-TEST(NamedMutex, TwoLogOnSessionsOfOneUserShareOneGuard) {
+// A run from cron has no runtime folder, one after su still names the first user's, and a
+// stranger may make the shared temporary folder's name first: a lock that followed the
+// environment let a cron run start beside the window's, or refused every run of the user.
+TEST(NamedMutex, EveryEnvironmentOfTheUserMeetsAtOneLockInTheHome) {
+    const std::string home = ::getpwuid(::geteuid())->pw_dir;
     test::TempDir dir;
-    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().string());
-    std::optional<test::ScopedEnv> session;
-    session.emplace("XDG_SESSION_ID", "1");
-    tarn::NamedMutex first(NAME);
-    session.emplace("XDG_SESSION_ID", "2");
-    tarn::NamedMutex second(NAME);
-    EXPECT_EQ(first.TryLock(), LockResult::Taken);
-    EXPECT_EQ(second.TryLock(), LockResult::HeldElsewhere);
-}
-
-// A folder that belongs to another user: root gives one away, others find one of root's.
-fs::path ForeignFolder(const test::TempDir& dir) {
-    if (::geteuid() != 0) {
-        return "/usr";
-    }
-    fs::create_directory(dir / "foreign");
-    EXPECT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
-    return dir / "foreign";
-}
-
-TEST(NamedMutex, WithoutAUsableRuntimeFolderTheLockIsInAPrivateFolder) {
+    fs::create_directory(dir / "runtime", dir.Path());
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const fs::path planted = dir / ("qelvari-" + std::to_string(::geteuid()));
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::all);
     struct Case {
         std::string name;
-        std::function<std::optional<std::string>(const test::TempDir&)> runtimeDir;
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     };
-    const Case cases[] = {
-        {"no runtime folder", [](const test::TempDir&) { return std::nullopt; }},
-        {"a runtime folder that does not exist",
-         [](const test::TempDir& dir) { return (dir / "gone").string(); }},
-        {"a foreign runtime folder, as after su",
-         [](const test::TempDir& dir) { return ForeignFolder(dir).string(); }},
+    const std::vector<Case> cases = {
+        {"the desktop", {{"XDG_RUNTIME_DIR", (dir / "runtime").string()}}},
+        {"cron", {{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_SESSION_ID", std::nullopt}}},
+        {"su, with the first user's runtime folder and home",
+         {{"XDG_RUNTIME_DIR", "/usr"}, {"HOME", "/usr"}}},
+        {"a stranger's folder at the shared temporary name",
+         {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", dir.Path().string()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir dir;
-        test::ScopedEnv temporary("TMPDIR", dir.Path().string());
-        test::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeDir(dir));
-        test::ScopedEnv session("XDG_SESSION_ID", std::nullopt);
-        const fs::path privateFolder = dir / ("qelvari-" + std::to_string(::geteuid()));
-        EXPECT_EQ(tarn::NamedMutex::LockFilePath("a/b"), privateFolder / "a_b.lock");
-
-        tarn::NamedMutex first(NAME);
-        tarn::NamedMutex second(NAME);
-        EXPECT_EQ(first.TryLock(), LockResult::Taken);
-        EXPECT_EQ(second.TryLock(), LockResult::HeldElsewhere);
-        EXPECT_EQ(fs::status(privateFolder).permissions(), fs::perms::owner_all);
+        std::vector<std::unique_ptr<test::ScopedEnv>> environment;
+        for (const auto& [name, value] : c.environment) {
+            environment.push_back(std::make_unique<test::ScopedEnv>(name, value));
+        }
+        EXPECT_EQ(tarn::NamedMutex::LockFilePath("a/b"),
+                  fs::path(home) / ".local/state/qelvari/a_b.lock");
     }
+}
+
+TEST(NamedMutex, AMissingLockFolderIsMadeTheUsersAlone) {
+    test::TempDir dir;
+    const test::ScopedLockFolder folder(dir / "state/qelvari");
+    tarn::NamedMutex first(NAME);
+    tarn::NamedMutex second(NAME);
+    EXPECT_EQ(first.TryLock(), LockResult::Taken);
+    EXPECT_EQ(second.TryLock(), LockResult::HeldElsewhere);
+    EXPECT_EQ(fs::status(dir / "state").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir / "state/qelvari").permissions(), fs::perms::owner_all);
 }
 
 TEST(NamedMutex, AFolderOrLockFileOthersControlIsNeverUsedAndSaysWhy) {
     struct Case {
         std::string name;
         bool needsRoot;
-        std::function<void(const fs::path& privateFolder)> plant;
+        std::function<void(const fs::path& lockFolder)> plant;
     };
     const Case cases[] = {
-        {"a private folder others may write", false,
+        {"a lock folder others may write", false,
          [](const fs::path& folder) {
              fs::create_directory(folder);
              fs::permissions(folder, fs::perms::all);
          }},
-        {"a private folder made by another user", true,
+        {"a lock folder made by another user", true,
          [](const fs::path& folder) {
              fs::create_directory(folder, "/usr");
              ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
@@ -104,7 +102,7 @@ TEST(NamedMutex, AFolderOrLockFileOthersControlIsNeverUsedAndSaysWhy) {
              test::WriteFile(folder / "a.lock", "");
              ASSERT_EQ(::chown((folder / "a.lock").c_str(), 65534, 65534), 0);
          }},
-        {"a file where the private folder belongs", false,
+        {"a file where the lock folder belongs", false,
          [](const fs::path& folder) { test::WriteFile(folder, ""); }},
     };
     for (const Case& c : cases) {
@@ -113,15 +111,13 @@ TEST(NamedMutex, AFolderOrLockFileOthersControlIsNeverUsedAndSaysWhy) {
             continue; // only root can make a file another user's
         }
         test::TempDir dir;
-        test::ScopedEnv temporary("TMPDIR", dir.Path().string());
-        test::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-        test::ScopedEnv session("XDG_SESSION_ID", std::nullopt);
-        c.plant(dir / ("qelvari-" + std::to_string(::geteuid())));
+        const test::ScopedLockFolder folder(dir / "qelvari");
+        c.plant(dir / "qelvari");
 
         tarn::NamedMutex mutex("a");
         EXPECT_EQ(mutex.TryLock(), LockResult::Unavailable);
         EXPECT_FALSE(mutex.Problem().empty());
-        EXPECT_EQ(mutex.Path(), tarn::NamedMutex::LockFilePath("a"));
+        EXPECT_EQ(mutex.Path(), dir / "qelvari/a.lock");
     }
 }
 
