@@ -13,5 +13,10 @@ trap 'pkill -KILL -s "$session"' INT TERM
 wait "$session"
 status=$?
 pkill -KILL -s "$session"
+# A killed process is gone a moment after the signal; only the dead may be left behind.
+for _ in $(seq 50); do
+    ps -o stat= -s "$session" | grep -qv '^Z' || break
+    sleep 0.1
+done
 rm -rf "$home"
 exit $status

@@ -1,3 +1,4 @@
+#include "support/identity_of.h"
 #include "support/private_namespaces.h"
 #include "support/scoped_env.h"
 #include "support/unprivileged_files.h"
@@ -9,8 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,14 +26,6 @@ void FillFileSystem(const fs::path& folder) {
     while (::write(fd, block.data(), block.size()) > 0) {
     }
     ::close(fd);
-}
-
-std::optional<tarn::FileIdentity> IdentityOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return tarn::FileIdentity::Of(status);
 }
 
 std::size_t EntriesIn(const fs::path& folder) {
@@ -66,7 +57,7 @@ TEST(AtomicFile, FullDiskLeavesAFileRewrittenInPlaceWholeOnEveryLink) {
             const test::UnprivilegedFiles unprivileged;
 
             errno = 0;
-            EXPECT_FALSE(tarn::ReplaceFileAtomically(file, IdentityOf(file), newText));
+            EXPECT_FALSE(tarn::ReplaceFileAtomically(file, test::IdentityOf(file), newText));
             EXPECT_EQ(errno, ENOSPC);
 
             for (const fs::path& link : {file, disk / "other.url"}) {
@@ -90,7 +81,7 @@ TEST(AtomicFile, RewritesAWritableFileInAFolderClosedToWriting) {
     fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     const test::UnprivilegedFiles unprivileged;
 
-    EXPECT_TRUE(tarn::ReplaceFileAtomically(file, IdentityOf(file),
+    EXPECT_TRUE(tarn::ReplaceFileAtomically(file, test::IdentityOf(file),
                                             "[InternetShortcut]\r\nURL=http://new/\r\n"));
 
     EXPECT_EQ(test::ReadFile(file), "[InternetShortcut]\r\nURL=http://new/\r\n");
@@ -109,7 +100,7 @@ TEST(AtomicFile, ReplacesAFileOnAnotherMountOfTheStagingFoldersFileSystem) {
         test::WriteFile(dir / "real/page.url", OLD_TEXT);
 
         EXPECT_TRUE(tarn::ReplaceFileAtomically(
-            dir / "view/page.url", IdentityOf(dir / "view/page.url"), "[InternetShortcut]\r\n"));
+            dir / "view/page.url", test::IdentityOf(dir / "view/page.url"), "[InternetShortcut]\r\n"));
 
         EXPECT_EQ(test::ReadFile(dir / "real/page.url"), "[InternetShortcut]\r\n");
         EXPECT_EQ(EntriesIn(dir / "real"), 1u);

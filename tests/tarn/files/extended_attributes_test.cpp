@@ -1,3 +1,4 @@
+#include "support/identity_of.h"
 #include "support/private_namespaces.h"
 #include "tarn/files/atomic_file.h"
 #include "testkit/temp_dir.h"
@@ -88,7 +89,8 @@ TEST(ExtendedAttributes, ReplacedShortcutKeepsCommentTagsAndAccessControlList) {
         const fs::perms mode = fs::status(file).permissions();
 
         ASSERT_TRUE(tarn::ReplaceFileAtomically(
-            file, "[InternetShortcut]\r\nURL=http://page/\r\nIconFile=http://page/a.ico\r\n"));
+            file, test::IdentityOf(file),
+            "[InternetShortcut]\r\nURL=http://page/\r\nIconFile=http://page/a.ico\r\n"));
 
         EXPECT_EQ(Attributes(file), before);
         EXPECT_EQ(before.size(), set.size());
