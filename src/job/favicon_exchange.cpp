@@ -209,7 +209,8 @@ int NFaviconExchange::ProcessQueue() {
         }
         std::string iconUrl;
         std::vector<IconCandidate> fallbacks;
-        const int resolved = ResolveIconUrl(path, iconUrl, &fallbacks);
+        tarn::AddressReach reach = tarn::AddressReach::DecidedByFirstHop;
+        const int resolved = ResolveIconUrl(path, iconUrl, &fallbacks, &reach);
         // An aborted analysis finds nothing, which says nothing about the favorite.
         if (m_bStop) {
             return 1;
@@ -219,7 +220,7 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        const std::optional<bool> obtained = ObtainIcon(path, iconUrl, fallbacks);
+        const std::optional<bool> obtained = ObtainIcon(path, iconUrl, fallbacks, reach);
         if (!obtained) {
             // Aborted: the favorite in hand is dropped uncounted.
             return 1;

@@ -7,12 +7,13 @@
 
 std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
                                                  const std::string& iconUrl,
-                                                 const std::vector<IconCandidate>& fallbacks) {
-    std::optional<bool> obtained = FetchIcon(iconUrl);
+                                                 const std::vector<IconCandidate>& fallbacks,
+                                                 tarn::AddressReach reach) {
+    std::optional<bool> obtained = FetchIcon(iconUrl, reach);
     const std::string* obtainedUrl = &iconUrl;
     for (auto fallback = fallbacks.begin(); obtained == false && fallback != fallbacks.end();
          ++fallback) {
-        obtained = FetchIcon(fallback->url);
+        obtained = FetchIcon(fallback->url, reach);
         obtainedUrl = &fallback->url;
         // The first choice was written back by the analysis; a declared icon that came in its
         // place replaces it. A guess is never recorded.
@@ -26,8 +27,9 @@ std::optional<bool> NFaviconExchange::ObtainIcon(const std::string& path,
     return obtained;
 }
 
-std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl) {
-    std::variant<bool, IconCache::Claim> cached = m_pCache->FindOrClaim(iconUrl);
+std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl,
+                                                tarn::AddressReach reach) {
+    std::variant<bool, IconCache::Claim> cached = m_pCache->FindOrClaim(iconUrl, reach);
     if (const bool* found = std::get_if<bool>(&cached)) {
         return *found;
     }
@@ -36,8 +38,8 @@ std::optional<bool> NFaviconExchange::FetchIcon(const std::string& iconUrl) {
         return std::nullopt;
     }
     Notify(tarn::Notification(WM_FAVICON_ITEM, ITEM_DOWNLOAD_BEGIN, iconUrl));
-    const bool obtained = m_services.downloadFavicon(iconUrl, m_pIconDisplay->SaveFlag(),
-                                                     m_pIconDisplay->StoreFolder(), &m_bStop);
+    const bool obtained = m_services.downloadFavicon(
+        iconUrl, m_pIconDisplay->SaveFlag(), m_pIconDisplay->StoreFolder(), &m_bStop, reach);
     // An aborted download is no verdict on the icon: it is neither counted nor cached.
     if (m_bStop) {
         return std::nullopt;

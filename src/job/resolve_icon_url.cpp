@@ -31,10 +31,15 @@ void NFaviconExchange::WriteBackIconUrl(const std::string& path, const std::stri
 }
 
 int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconUrl,
-                                     std::vector<IconCandidate>* fallbacks) {
+                                     std::vector<IconCandidate>* fallbacks,
+                                     tarn::AddressReach* reach) {
     iconUrl.clear();
     if (fallbacks != nullptr) {
         fallbacks->clear();
+    }
+    // The user's own icon URL may go anywhere; the analysis sets the reach of those it finds.
+    if (reach != nullptr) {
+        *reach = tarn::AddressReach::DecidedByFirstHop;
     }
     int result = 0;
     // A Link file's Icon names a picture on this machine, never an icon URL.
@@ -58,7 +63,7 @@ int NFaviconExchange::ResolveIconUrl(const std::string& path, std::string& iconU
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, pageUrl));
     std::string found;
-    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop, fallbacks);
+    const int analysis = m_services.findFaviconUrl(pageUrl, found, &m_bStop, fallbacks, reach);
     if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
     }

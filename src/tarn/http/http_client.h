@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarn/http/address_reach.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -23,7 +25,8 @@ enum class HttpOutcome {
     Completed, // the whole body was handed over
     Stopped,   // the receiver declined a piece
     Failed,    // the URL could not be used, the connection or the transfer broke, the peer's
-               // certificate did not verify, a time limit ran out, or the exchange was aborted
+               // certificate did not verify, a time limit ran out, the reach refused an address,
+               // or the exchange was aborted
 };
 
 // Takes the body in order, one piece or block at a time (zero bytes included); returning false
@@ -45,6 +48,10 @@ struct HttpExchangeControl {
     // Filled before the first piece of the body is handed over, so that the receiver can judge
     // the body by it, and again at the end.
     HttpResponseHead* responseHead = nullptr;
+    // Where the exchange may connect to.
+    AddressReach reach = AddressReach::Anywhere;
+    // Receives whether the first request went to an address that is not public.
+    bool* firstHopNonPublic = nullptr;
 };
 
 // GET of an http or https URL over a connection of its own, or one the thread's
