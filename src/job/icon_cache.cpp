@@ -19,7 +19,7 @@ void IconCache::Claim::Settle(bool found) {
 
 std::variant<bool, IconCache::Claim> IconCache::FindOrClaim(std::string_view url,
                                                             tarn::AddressReach reach) {
-    Key key(reach, url);
+    Key key(reach == tarn::AddressReach::PublicOnly, url);
     std::unique_lock lock(m_mutex);
     for (;;) {
         const auto entry = m_entries.find(key);

@@ -14,10 +14,13 @@
 
 // The icon URLs a run has handled or is handling, so that each is downloaded once even when
 // several workers meet it at the same moment: the first one claims it, the others wait for its
-// outcome. URLs are told apart byte for byte, case-sensitive, and by the reach they were fetched
-// with, since one favorite may be refused a URL that another may fetch. Workers share it.
+// outcome. URLs are told apart byte for byte, case-sensitive, and by whether they were fetched
+// from public addresses only, since a stranger's page may be refused a URL that another favorite
+// may fetch. The user's own URLs and those of a page in the private network reach the same
+// addresses but for a public URL that redirects into the private network, too rare a case to
+// fetch the URL twice for. Workers share it.
 class IconCache {
-    using Key = std::pair<tarn::AddressReach, std::string>;
+    using Key = std::pair<bool, std::string>; // public addresses only, the URL
 
 public:
     // The right and the duty to download an icon URL that no worker has handled. Dropped without

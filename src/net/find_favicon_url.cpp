@@ -56,8 +56,7 @@ std::vector<IconCandidate> FindCandidates(const std::string& pageUrl,
         return {};
     }
     if (iconReach != nullptr) {
-        *iconReach =
-            pageNonPublic ? tarn::AddressReach::Anywhere : tarn::AddressReach::PublicOnly;
+        *iconReach = pageNonPublic ? tarn::AddressReach::Anywhere : tarn::AddressReach::PublicOnly;
     }
     // Links are relative to where the page came from after its redirects, or to its base.
     IconLinks links = FindIconLinks(*pageText);

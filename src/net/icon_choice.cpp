@@ -161,8 +161,8 @@ std::vector<std::string> ChooseIconHrefs(const std::vector<IconLink>& links) {
         const DeclaredSizes sizes = ParseSizes(link.sizes);
         const Kind kind = firstChoice ? FIRST_CHOICE : touch ? TOUCH_ICON : ICON_LINK;
         Keep(best[kind], KEPT_OF_KIND[kind],
-             {{!firstChoice, IsScalable(link), touch, touch ? TouchFit(sizes) : IconFit(link, sizes),
-               index},
+             {{!firstChoice, IsScalable(link), touch,
+               touch ? TouchFit(sizes) : IconFit(link, sizes), index},
               &link});
     }
     std::vector<Ranked> kept;

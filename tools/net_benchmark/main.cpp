@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>

@@ -14,8 +14,8 @@ namespace tarn {
 namespace {
 
 // The variables the library takes a proxy from; it ignores HTTP_PROXY in capitals.
-constexpr std::array<const char*, 5> PROXY_VARIABLES = {"http_proxy", "https_proxy",
-                                                        "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+constexpr std::array<const char*, 5> PROXY_VARIABLES = {"http_proxy", "https_proxy", "HTTPS_PROXY",
+                                                        "all_proxy", "ALL_PROXY"};
 
 bool ProxyFromEnvironment() {
     return std::ranges::any_of(PROXY_VARIABLES, [](const char* name) {
@@ -40,8 +40,8 @@ bool AddressGate::Install() {
 // worker must not inherit a connection.
 curl_socket_t AddressGate::OnOpenSocket(void* gate, curlsocktype, curl_sockaddr* address) {
     const auto& self = *static_cast<const AddressGate*>(gate);
-    const bool publicAddress = self.m_proxied ? self.HopHostIsPublic()
-                                              : IsPublicAddress(address->addr, address->addrlen);
+    const bool publicAddress =
+        self.m_proxied ? self.HopHostIsPublic() : IsPublicAddress(address->addr, address->addrlen);
     if (!self.Allows(publicAddress)) {
         return CURL_SOCKET_BAD;
     }
@@ -51,8 +51,8 @@ curl_socket_t AddressGate::OnOpenSocket(void* gate, curlsocktype, curl_sockaddr*
 int AddressGate::OnRequest(void* gate, char* primaryIp, char*, int, int) {
     auto& self = *static_cast<AddressGate*>(gate);
     // An address that cannot be read is taken for a private one.
-    const bool publicAddress = self.m_proxied ? self.HopHostIsPublic()
-                                              : IsPublicAddress(primaryIp).value_or(false);
+    const bool publicAddress =
+        self.m_proxied ? self.HopHostIsPublic() : IsPublicAddress(primaryIp).value_or(false);
     if (!self.m_firstHopSeen) {
         self.m_firstHopSeen = true;
         self.m_firstHopNonPublic = !publicAddress;

@@ -59,8 +59,9 @@ struct HttpExchangeControl {
 // of an HTTP/1.1 body whose rest is small, the rest is read and dropped so that the kept
 // connection can carry the next request. TLS peers are verified against the system's certificate
 // authorities, or, when $SSL_CERT_FILE or $SSL_CERT_DIR is set, only against those of the bundle
-// file and the hashed folder they name. The status code is not examined: an error response hands over its body like any other. Redirects are followed. An
-// exception thrown by the receiver ends the transfer and is passed on to the caller.
+// file and the hashed folder they name. The status code is not examined: an error response hands
+// over its body like any other. Redirects are followed. An exception thrown by the receiver ends
+// the transfer and is passed on to the caller.
 HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
                               const HttpExchangeControl& control = {});
 HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
