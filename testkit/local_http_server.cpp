@@ -17,6 +17,12 @@ LocalHttpServer::LocalHttpServer()
     Bind();
 }
 
+LocalHttpServer::LocalHttpServer(std::string address)
+    : m_server(std::make_unique<httplib::Server>()), m_scheme("http"),
+      m_address(std::move(address)) {
+    Bind();
+}
+
 LocalHttpServer::LocalHttpServer(const TlsIdentity& identity)
     : m_server(
           std::make_unique<httplib::SSLServer>(identity.certificate.c_str(), identity.key.c_str())),
@@ -28,7 +34,7 @@ LocalHttpServer::LocalHttpServer(const TlsIdentity& identity)
 }
 
 void LocalHttpServer::Bind() {
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = m_server->bind_to_any_port(m_address);
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind a local HTTP server");
     }
@@ -81,7 +87,7 @@ void LocalHttpServer::Start() {
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const {
-    return UrlOn("127.0.0.1", path);
+    return UrlOn(m_address, path);
 }
 
 std::string LocalHttpServer::UrlOn(const std::string& host, const std::string& path) const {

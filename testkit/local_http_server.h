@@ -10,10 +10,10 @@
 
 namespace test {
 
-// A real HTTP or HTTPS server on 127.0.0.1 at a port the system picks, for tests of code that
-// talks HTTP. Register handlers on Server() first, then Start(); every request is kept in a log.
-// The pre-routing handler is taken by that log. Connections are kept alive between requests as
-// a common web server keeps them.
+// A real HTTP or HTTPS server on 127.0.0.1 (or another address of the machine) at a port the
+// system picks, for tests of code that talks HTTP. Register handlers on Server() first, then
+// Start(); every request is kept in a log. The pre-routing handler is taken by that log.
+// Connections are kept alive between requests as a common web server keeps them.
 class LocalHttpServer {
 public:
     // The certificate and key an HTTPS server presents, PEM files.
@@ -30,6 +30,8 @@ public:
     };
 
     LocalHttpServer();
+    // Plain HTTP on another address, such as one a test gave the loopback of a private network.
+    explicit LocalHttpServer(std::string address);
     explicit LocalHttpServer(const TlsIdentity& identity);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
@@ -45,7 +47,7 @@ public:
     void ServeTrickling(const std::string& pattern, const std::string& contentType, char byte);
 
     int Port() const { return m_port; }
-    // "http://127.0.0.1:PORT" (or https) followed by the path.
+    // "http://127.0.0.1:PORT" (or https, or the address listened on) followed by the path.
     std::string Url(const std::string& path) const;
     // The same with another name of this machine, such as "localhost".
     std::string UrlOn(const std::string& host, const std::string& path) const;
@@ -67,6 +69,7 @@ private:
 
     std::unique_ptr<httplib::Server> m_server;
     std::string m_scheme;
+    std::string m_address = "127.0.0.1";
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

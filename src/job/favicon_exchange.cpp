@@ -210,7 +210,8 @@ int NFaviconExchange::ProcessQueue() {
         }
         std::string iconUrl;
         std::vector<IconCandidate> fallbacks;
-        const int resolved = ResolveIconUrl(favorite, iconUrl, &fallbacks);
+        tarn::AddressReach reach = tarn::AddressReach::PublicOnly;
+        const int resolved = ResolveIconUrl(favorite, iconUrl, &fallbacks, &reach);
         // An aborted analysis finds nothing, which says nothing about the favorite.
         if (m_bStop) {
             return 1;
@@ -220,7 +221,8 @@ int NFaviconExchange::ProcessQueue() {
             Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ITEM_DONE, 0));
             continue;
         }
-        const std::optional<bool> obtained = ObtainIcon(favorite, iconUrl, fallbacks);
+        const std::optional<bool> obtained =
+            ObtainIcon(favorite, {iconUrl, resolved}, fallbacks, reach);
         if (!obtained) {
             // Aborted: the favorite in hand is dropped uncounted.
             return 1;

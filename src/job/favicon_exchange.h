@@ -7,6 +7,7 @@
 #include "job/job_services.h"
 #include "job/run_log.h"
 #include "settings/favicon_settings.h"
+#include "tarn/http/address_reach.h"
 #include "tarn/search/file_find.h"
 #include "tarn/thread/thread_exchange_data.h"
 
@@ -45,9 +46,11 @@ public:
     // Decides a favorite's icon URL from what its file recorded and, when the settings ask for
     // it, from its page: 0 none, 1 the file's own, 2 found in the page, 3 guessed. When the page
     // was analysed, fallbacks receives the URLs to try should the icon URL bring no icon, the
-    // recorded one before the site's root guess. A link found in the page is written back.
+    // recorded one before the site's root guess, and reach where the page's own may be fetched
+    // from. A link found in the page is written back.
     int ResolveIconUrl(Favorite& favorite, std::string& iconUrl,
-                       std::vector<IconCandidate>* fallbacks = nullptr);
+                       std::vector<IconCandidate>* fallbacks = nullptr,
+                       tarn::AddressReach* reach = nullptr);
 
     // A table of this size holds the workers; more are never started.
     static constexpr std::uint32_t MAX_WORKERS = 128;
@@ -67,15 +70,16 @@ private:
     static void WorkerThreadProc(NFaviconExchange* job);
     // Why the worker left: 0 the queue ran empty, 1 the stop flag.
     int ProcessQueue();
-    // Downloads the icon URL, then its fallbacks in turn, until one brings an icon, which is
+    // Downloads the first choice, then the fallbacks in turn, until one brings an icon, which is
     // written back into the shortcut when the page declared it. Whether an icon was obtained;
     // nullopt when the stop flag cut the attempts short.
-    std::optional<bool> ObtainIcon(Favorite& favorite, const std::string& iconUrl,
-                                   const std::vector<IconCandidate>& fallbacks);
+    std::optional<bool> ObtainIcon(Favorite& favorite, const IconCandidate& first,
+                                   const std::vector<IconCandidate>& fallbacks,
+                                   tarn::AddressReach reach);
     // One icon URL, downloaded once in the run, also when several workers want it at once, and
     // handed to the browser lane when it came; its later uses are answered from the result
     // cache. nullopt when the stop flag cut it short.
-    std::optional<bool> FetchIcon(const std::string& iconUrl);
+    std::optional<bool> FetchIcon(const std::string& iconUrl, tarn::AddressReach reach);
     // Records the icon URL the page named into the shortcut file, when the settings ask for it.
     void WriteBackIconUrl(Favorite& favorite, const std::string& iconUrl);
     // Tells the user, the first time in the run, that icons are collected without the browser.

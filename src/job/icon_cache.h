@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarn/http/address_reach.h"
 #include "tarn/text/multibyte_text.h"
 
 #include <condition_variable>
@@ -8,12 +9,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 // The icon URLs a run has handled or is handling, so that each is downloaded once even when
 // several workers meet it at the same moment: the first one claims it, the others wait for its
-// outcome. URLs are told apart byte for byte, case-sensitive. Workers share it.
+// outcome. URLs are told apart byte for byte, case-sensitive, and by whether they were fetched
+// from public addresses only, since a stranger's page may be refused a URL that another favorite
+// may fetch. The user's own URLs and those of a page in the private network reach the same
+// addresses but for a public URL that redirects into the private network, too rare a case to
+// fetch the URL twice for. Workers share it.
 class IconCache {
+    using Key = std::pair<bool, std::string>; // public addresses only, the URL
+
 public:
     // The right and the duty to download an icon URL that no worker has handled. Dropped without
     // an outcome (the run was stopped, the download threw), it lets a waiting worker claim the
@@ -31,25 +39,28 @@ public:
 
     private:
         friend class IconCache;
-        Claim(IconCache& cache, std::string url) : m_cache(&cache), m_url(std::move(url)) {}
+        Claim(IconCache& cache, Key key) : m_cache(&cache), m_key(std::move(key)) {}
 
         IconCache* m_cache; // null once settled or moved from
-        std::string m_url;
+        Key m_key;
     };
 
-    // Whether the URL's download succeeded, waiting while another worker holds its claim; or the
-    // claim when no worker has handled the URL yet.
-    std::variant<bool, Claim> FindOrClaim(std::string_view url);
+    // Whether the URL's download with the reach succeeded, waiting while another worker holds its
+    // claim; or the claim when no worker has handled the URL with the reach yet.
+    std::variant<bool, Claim> FindOrClaim(std::string_view url, tarn::AddressReach reach);
 
 private:
-    struct UrlLess : tarn::MultibyteLess {
-        using is_transparent = void;
+    struct KeyLess {
+        bool operator()(const Key& a, const Key& b) const {
+            return a.first != b.first ? a.first < b.first
+                                      : tarn::MultibyteLess()(a.second, b.second);
+        }
     };
 
-    void Settle(const std::string& url, std::optional<bool> found);
+    void Settle(const Key& key, std::optional<bool> found);
 
     std::mutex m_mutex;
     std::condition_variable m_settled;
     // nullopt while a claim on the URL is held.
-    std::map<std::string, std::optional<bool>, UrlLess> m_entries;
+    std::map<Key, std::optional<bool>, KeyLess> m_entries;
 };

@@ -3,6 +3,7 @@
 #include "favorites/favorite.h"
 #include "job/icon_browser.h"
 #include "net/find_favicon_url.h"
+#include "tarn/http/address_reach.h"
 #include "tarn/search/file_find.h"
 
 #include <atomic>
@@ -23,14 +24,17 @@ struct JobServices {
                                        const std::string& userFolder)>
         collectFavorites;
     // Works out the icon URL of a page: 0 none, 2 found in the page, 3 guessed; fallbacks gets
-    // the URLs to try after it. Both exchanges end soon after the job's stop flag, handed in as
-    // abort, is raised.
+    // the URLs to try after it, iconReach where they may be fetched from. Both exchanges end soon
+    // after the job's stop flag, handed in as abort, is raised.
     std::function<int(const std::string& pageUrl, std::string& iconUrl,
-                      const std::atomic<bool>* abort, std::vector<IconCandidate>* fallbacks)>
+                      const std::atomic<bool>* abort, std::vector<IconCandidate>* fallbacks,
+                      tarn::AddressReach* iconReach)>
         findFaviconUrl;
-    // True when the icon was obtained; stores it in the folder when saveToFolder is non-zero.
+    // True when the icon was obtained from where reach allows; stores it in the folder when
+    // saveToFolder is non-zero.
     std::function<bool(const std::string& iconUrl, std::int32_t saveToFolder,
-                       const std::string& outputFolder, const std::atomic<bool>* abort)>
+                       const std::string& outputFolder, const std::atomic<bool>* abort,
+                       tarn::AddressReach reach)>
         downloadFavicon;
     // A new browser object for a worker, not yet created.
     std::function<std::unique_ptr<IconBrowser>()> createBrowser;

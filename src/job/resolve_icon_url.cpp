@@ -40,10 +40,16 @@ void NFaviconExchange::WriteBackIconUrl(Favorite& favorite, const std::string& i
 }
 
 int NFaviconExchange::ResolveIconUrl(Favorite& favorite, std::string& iconUrl,
-                                     std::vector<IconCandidate>* fallbacks) {
+                                     std::vector<IconCandidate>* fallbacks,
+                                     tarn::AddressReach* reach) {
     iconUrl.clear();
     if (fallbacks != nullptr) {
         fallbacks->clear();
+    }
+    // Until the page has been seen, nothing says that it may send the program into the private
+    // network; the analysis sets the reach of what it finds.
+    if (reach != nullptr) {
+        *reach = tarn::AddressReach::PublicOnly;
     }
     int result = ICON_URL_NONE;
     if (!favorite.iconFile.empty()) {
@@ -59,7 +65,8 @@ int NFaviconExchange::ResolveIconUrl(Favorite& favorite, std::string& iconUrl,
 
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ANALYZE_BEGIN, favorite.pageUrl));
     std::string found;
-    const int analysis = m_services.findFaviconUrl(favorite.pageUrl, found, &m_bStop, fallbacks);
+    const int analysis =
+        m_services.findFaviconUrl(favorite.pageUrl, found, &m_bStop, fallbacks, reach);
     if (analysis != ICON_URL_NONE) {
         iconUrl = std::move(found);
         if (fallbacks != nullptr) {

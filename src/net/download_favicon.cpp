@@ -36,7 +36,7 @@ bool IsSuccessStatus(long status) {
 }
 
 bool Download(const std::string& iconUrl, bool saving, const std::string& outputFolder,
-              const std::atomic<bool>* abort) {
+              const std::atomic<bool>* abort, tarn::AddressReach reach) {
     const std::optional<std::string> storedPath = StoredIconPath(outputFolder, iconUrl);
     if (!storedPath) {
         return false;
@@ -64,7 +64,7 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
     };
     // Any stop by the receiver is a failure: a rejected start, the cap or a file error. Only a
     // whole icon takes the place of the one stored before.
-    return tarn::HttpGetBlocks(iconUrl, acceptBlock, {abort, nullptr, &head}) ==
+    return tarn::HttpGetBlocks(iconUrl, acceptBlock, {abort, nullptr, &head, reach}) ==
                tarn::HttpOutcome::Completed &&
            bytesRead > 0 && (!saving || file.Commit());
 }
@@ -72,9 +72,10 @@ bool Download(const std::string& iconUrl, bool saving, const std::string& output
 } // namespace
 
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
-                     const std::string& outputFolder, const std::atomic<bool>* abort) {
+                     const std::string& outputFolder, const std::atomic<bool>* abort,
+                     tarn::AddressReach reach) {
     try {
-        return Download(iconUrl, saveToFolder != 0, outputFolder, abort);
+        return Download(iconUrl, saveToFolder != 0, outputFolder, abort, reach);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarn/http/address_reach.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,12 @@ inline constexpr std::size_t ICON_DOWNLOAD_CAP = 32 * 1024 * 1024;
 // start shows no HTML page or GIF picture (a scalable picture passes); when saveToFolder is
 // non-zero it is stored in the output folder under IconFileName. True when an icon arrived whole
 // (and, when saving, was stored); false on any failure, an abort included, which leaves the file
-// stored before as it was. Raising abort cuts the download short. Never throws.
+// stored before as it was. Raising abort cuts the download short. The download connects only
+// where reach allows: a page's icons as its analysis says, a URL the user gave anywhere on its
+// first hop. Never throws.
 bool DownloadFavicon(const std::string& iconUrl, std::int32_t saveToFolder,
-                     const std::string& outputFolder, const std::atomic<bool>* abort = nullptr);
+                     const std::string& outputFolder, const std::atomic<bool>* abort = nullptr,
+                     tarn::AddressReach reach = tarn::AddressReach::DecidedByFirstHop);
 
 // The stored icon's path: the output folder (a missing closing "/" is added; an empty folder
 // stands for the current one), the host without port, "@", and the path with its query with

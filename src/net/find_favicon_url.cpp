@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view GUESSED_NAME = "favicon.ico";
 constexpr std::string_view ROOT_GUESS = "/favicon.ico";
 
+// Called for the few icons a page keeps, so a look through them all costs little.
 void AddOnce(std::vector<IconCandidate>& candidates, std::optional<std::string> url, int code) {
     if (url && std::ranges::none_of(candidates, [&](const IconCandidate& candidate) {
             return candidate.url == *url;
@@ -22,31 +23,50 @@ void AddOnce(std::vector<IconCandidate>& candidates, std::optional<std::string> 
     }
 }
 
-// Every icon URL worth trying for the page, best first; empty when the page could not be had.
+// The declared icons whose href makes a URL that can be fetched and recorded, with that URL as
+// href.
+std::vector<IconLink> UsableIcons(std::vector<IconLink> icons, const std::string& base) {
+    std::vector<IconLink> usable;
+    for (IconLink& icon : icons) {
+        // A link longer than a shortcut reads back could not be recorded whole: it is no link.
+        std::optional<std::string> url =
+            icon.href.empty() ? std::nullopt : tarn::ResolveUrlReference(base, icon.href);
+        if (url && url->size() <= ICON_URL_MAX_LENGTH) {
+            icon.href = std::move(*url);
+            usable.push_back(std::move(icon));
+        }
+    }
+    return usable;
+}
+
+// The icon URLs worth trying for the page, best first; empty when the page could not be had.
 std::vector<IconCandidate> FindCandidates(const std::string& pageUrl,
-                                          const std::atomic<bool>* abort) {
+                                          const std::atomic<bool>* abort,
+                                          tarn::AddressReach* iconReach) {
     const std::optional<tarn::UrlParts> parts = tarn::ParseUrl(pageUrl);
     if (!parts || !parts->IsHttpOrHttps()) {
         return {};
     }
     std::string finalUrl = parts->url;
-    const std::optional<std::string> pageText = ReadPageHead(pageUrl, {abort, &finalUrl});
+    bool pageNonPublic = false;
+    const std::optional<std::string> pageText =
+        ReadPageHead(pageUrl, {abort, &finalUrl, nullptr, tarn::AddressReach::DecidedByFirstHop,
+                               &pageNonPublic});
     if (!pageText) {
         return {};
     }
+    if (iconReach != nullptr) {
+        *iconReach = pageNonPublic ? tarn::AddressReach::Anywhere : tarn::AddressReach::PublicOnly;
+    }
     // Links are relative to where the page came from after its redirects, or to its base.
-    const IconLinks links = FindIconLinks(*pageText);
+    IconLinks links = FindIconLinks(*pageText);
     std::string base = finalUrl;
     if (links.base && !links.base->empty()) {
         base = tarn::ResolveUrlReference(finalUrl, *links.base).value_or(finalUrl);
     }
     std::vector<IconCandidate> candidates;
-    for (const std::string& href : OrderIconHrefs(links.icons)) {
-        // A link longer than a shortcut reads back could not be recorded whole: it is no link.
-        std::optional<std::string> icon = tarn::ResolveUrlReference(base, href);
-        if (icon && icon->size() <= ICON_URL_MAX_LENGTH) {
-            AddOnce(candidates, std::move(icon), ICON_URL_FOUND);
-        }
+    for (std::string& icon : ChooseIconHrefs(UsableIcons(std::move(links.icons), base))) {
+        AddOnce(candidates, std::move(icon), ICON_URL_FOUND);
     }
     AddOnce(candidates, tarn::ResolveUrlReference(finalUrl, GUESSED_NAME).value_or(finalUrl),
             ICON_URL_GUESSED);
@@ -57,9 +77,9 @@ std::vector<IconCandidate> FindCandidates(const std::string& pageUrl,
 } // namespace
 
 int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl, const std::atomic<bool>* abort,
-                   std::vector<IconCandidate>* fallbacks) {
+                   std::vector<IconCandidate>* fallbacks, tarn::AddressReach* iconReach) {
     try {
-        std::vector<IconCandidate> candidates = FindCandidates(pageUrl, abort);
+        std::vector<IconCandidate> candidates = FindCandidates(pageUrl, abort, iconReach);
         if (candidates.empty()) {
             return ICON_URL_NONE;
         }

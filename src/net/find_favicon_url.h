@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarn/http/address_reach.h"
+
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -29,8 +31,13 @@ struct IconCandidate {
 // iconUrl holds "favicon.ico" in the directory of the page's URL after redirects.
 // ICON_URL_NONE: not an http or https URL, or the fetch failed or was aborted; iconUrl is left
 // as it was. When fallbacks is given it receives, for codes 2 and 3, the URLs to try in turn
-// should iconUrl bring no icon, each once: the other declared icons, then the guess beside the
-// page, then the site's root favicon.ico. Raising abort cuts the fetch short. Never throws.
+// should iconUrl bring no icon, each once: the other declared icons kept (at most
+// KEPT_DECLARED_ICONS in all), then the guess beside the page, then the site's root
+// favicon.ico. The page itself may be anywhere, a redirect after a public address only to public
+// ones; iconReach receives, for codes 2 and 3, where its icons may be fetched from: anywhere when
+// the page is on a non-public address (the user's router or intranet), else public addresses
+// only. Raising abort cuts the fetch short. Never throws.
 int FindFaviconUrl(const std::string& pageUrl, std::string& iconUrl,
                    const std::atomic<bool>* abort = nullptr,
-                   std::vector<IconCandidate>* fallbacks = nullptr);
+                   std::vector<IconCandidate>* fallbacks = nullptr,
+                   tarn::AddressReach* iconReach = nullptr);

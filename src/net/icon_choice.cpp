@@ -5,6 +5,7 @@
 #include "tarn/text/trim.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <optional>
@@ -121,30 +122,56 @@ Fit TouchFit(const DeclaredSizes& sizes) {
     return {2, 0};
 }
 
+// The first choice, the icon links, the touch icons: each kind keeps its best few.
+enum Kind : std::size_t { FIRST_CHOICE, ICON_LINK, TOUCH_ICON, KINDS };
+constexpr std::array<std::size_t, KINDS> KEPT_OF_KIND = {1, 2, 1};
+static_assert(KEPT_OF_KIND[FIRST_CHOICE] + KEPT_OF_KIND[ICON_LINK] + KEPT_OF_KIND[TOUCH_ICON] ==
+              KEPT_DECLARED_ICONS);
+
+struct Ranked {
+    // Not the first choice, scalable, touch, fit, then page order.
+    std::tuple<bool, bool, bool, Fit, std::size_t> rank;
+    const IconLink* link;
+};
+
+// Takes the link among the kind's best few, which stay sorted; the worst drops out.
+void Keep(std::vector<Ranked>& best, std::size_t capacity, const Ranked& candidate) {
+    const auto same = std::ranges::find(best, candidate.link->href,
+                                        [](const Ranked& kept) { return kept.link->href; });
+    if (same != best.end()) {
+        return;
+    }
+    const auto place = std::ranges::upper_bound(best, candidate.rank, {}, &Ranked::rank);
+    if (static_cast<std::size_t>(place - best.begin()) < capacity) {
+        best.insert(place, candidate);
+        best.resize(std::min(best.size(), capacity));
+    }
+}
+
 } // namespace
 
-std::vector<std::string> OrderIconHrefs(const std::vector<IconLink>& links) {
-    struct Ranked {
-        std::tuple<bool, bool, bool, Fit> rank; // not the first choice, scalable, touch, fit
-        const IconLink* link;
-    };
-    std::vector<Ranked> ranked;
+std::vector<std::string> ChooseIconHrefs(const std::vector<IconLink>& links) {
+    std::array<std::vector<Ranked>, KINDS> best;
     bool shortcutIconTaken = false;
-    for (const IconLink& link : links) {
-        if (link.href.empty()) {
-            continue;
-        }
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        const IconLink& link = links[index];
         const bool firstChoice = link.rel == IconRel::ShortcutIcon && !shortcutIconTaken;
         shortcutIconTaken = shortcutIconTaken || firstChoice;
         const bool touch = link.rel == IconRel::TouchIcon;
         const DeclaredSizes sizes = ParseSizes(link.sizes);
-        ranked.push_back({{!firstChoice, IsScalable(link), touch,
-                           touch ? TouchFit(sizes) : IconFit(link, sizes)},
-                          &link});
+        const Kind kind = firstChoice ? FIRST_CHOICE : touch ? TOUCH_ICON : ICON_LINK;
+        Keep(best[kind], KEPT_OF_KIND[kind],
+             {{!firstChoice, IsScalable(link), touch,
+               touch ? TouchFit(sizes) : IconFit(link, sizes), index},
+              &link});
     }
-    std::ranges::stable_sort(ranked, {}, &Ranked::rank);
+    std::vector<Ranked> kept;
+    for (const std::vector<Ranked>& ofKind : best) {
+        kept.insert(kept.end(), ofKind.begin(), ofKind.end());
+    }
+    std::ranges::sort(kept, {}, &Ranked::rank);
     std::vector<std::string> hrefs;
-    for (const Ranked& entry : ranked) {
+    for (const Ranked& entry : kept) {
         hrefs.push_back(entry.link->href);
     }
     return hrefs;

@@ -56,9 +56,10 @@ void CheckLinks(std::string_view page, std::string_view more) {
         longer.icons.size() >= links.icons.size() &&
             std::equal(links.icons.begin(), links.icons.end(), longer.icons.begin(), SameLink),
         "text after the links leaves them as they were");
-    // Whatever the page declares, each declared icon is offered once at most.
-    FuzzCheck(OrderIconHrefs(links.icons).size() <= links.icons.size(),
-              "no declared icon is offered twice");
+    // Whatever the page declares, a few of its icons are offered, each once at most.
+    const std::vector<std::string> chosen = ChooseIconHrefs(links.icons);
+    FuzzCheck(chosen.size() <= std::min(links.icons.size(), KEPT_DECLARED_ICONS),
+              "no declared icon is offered twice, and only a few are");
 }
 
 } // namespace

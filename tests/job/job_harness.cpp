@@ -94,7 +94,7 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
     services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,
                                      const std::atomic<bool>*,
-                                     std::vector<IconCandidate>* fallbacks) {
+                                     std::vector<IconCandidate>* fallbacks, tarn::AddressReach*) {
         if (duringAnalysis) {
             duringAnalysis(pageUrl);
         }
@@ -109,7 +109,8 @@ JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
         return page->second.result;
     };
     services.downloadFavicon = [this](const std::string& iconUrl, std::int32_t saveToFolder,
-                                      const std::string&, const std::atomic<bool>*) {
+                                      const std::string&, const std::atomic<bool>*,
+                                      tarn::AddressReach) {
         {
             std::lock_guard lock(m_mutex);
             ++m_downloads[iconUrl];

@@ -2,8 +2,13 @@
 #include "testkit/local_http_server.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
+
+void PrintTo(const IconCandidate& candidate, std::ostream* out) {
+    *out << candidate.url << " (" << candidate.code << ")";
+}
 
 namespace {
 
@@ -35,6 +40,8 @@ TEST(IconChoice, DeclaredIconsAreTriedInTheOrderABrowserPicksThemThenTheGuesses)
         Link("icon", "/192.png", " sizes=\"192x192\"") +
         Link("icon", "/48.png", " sizes=\"48x48\"") + Link("icon", "/plain.png") +
         Link("icon", "/32.png", " sizes=\"32x32\"");
+    const std::string touch = Link("apple-touch-icon", "/512.png", " sizes=\"512x512\"") +
+                              Link("apple-touch-icon", "/1024.png", " sizes=\"1024x1024\"");
     const Case cases[] = {
         {"only rel icon", "/c/icon.html", Link("icon", "/i.png"), {found("/i.png"), guess, root}},
         {"rel in capitals", "/c/caps.html", Link("ICON", "/i.png"), {found("/i.png"), guess, root}},
@@ -42,30 +49,53 @@ TEST(IconChoice, DeclaredIconsAreTriedInTheOrderABrowserPicksThemThenTheGuesses)
          "/c/swapped.html",
          Link("icon shortcut", "/i.ico"),
          {found("/i.ico"), guess, root}},
-        {"sizes: smallest of at least 32, then the largest below, unsized, any",
+        {"sizes: the two smallest of at least 32",
          "/c/sized.html",
          sized,
-         {found("/32.png"), found("/48.png"), found("/192.png"), found("/16.png"),
-          found("/plain.png"), found("/any.svg"), guess, root}},
-        {"several sizes in one link, and only small ones",
+         {found("/32.png"), found("/48.png"), guess, root}},
+        {"sizes: then the largest below 32",
+         "/c/below.html",
+         Link("icon", "/16.png", " sizes=\"16x16\"") + Link("icon", "/any.png", " sizes=\"any\"") +
+             Link("icon", "/24.png", " sizes=\"24x24\"") + Link("icon", "/plain.png"),
+         {found("/24.png"), found("/16.png"), guess, root}},
+        {"sizes: then unsized, then any",
+         "/c/unsized-any.html",
+         Link("icon", "/any.png", " sizes=\"any\"") + Link("icon", "/plain.png"),
+         {found("/plain.png"), found("/any.png"), guess, root}},
+        {"several sizes in one link",
          "/c/small.html",
          Link("icon", "/16.png", " sizes=\"16x16\"") + Link("icon", "/24.png", " sizes=\"24x24\"") +
              Link("icon", "/multi.ico", " sizes=\"16x16 64x64\""),
-         {found("/multi.ico"), found("/24.png"), found("/16.png"), guess, root}},
+         {found("/multi.ico"), found("/24.png"), guess, root}},
         {"unsized: an .ico first, ties in page order",
          "/c/unsized.html",
          Link("icon", "/a.png") + Link("icon", "/b.ico") +
              Link("icon", "/c.png", " type=\"image/x-icon\""),
-         {found("/b.ico"), found("/c.png"), found("/a.png"), guess, root}},
-        {"only touch icons: the largest not above 192, then the smallest above",
+         {found("/b.ico"), found("/c.png"), guess, root}},
+        {"only touch icons: the largest not above 192",
          "/c/touch.html",
-         Link("apple-touch-icon", "/512.png", " sizes=\"512x512\"") +
-             Link("apple-touch-icon", "/57.png", " sizes=\"57x57\"") +
+         touch + Link("apple-touch-icon", "/57.png", " sizes=\"57x57\"") +
              Link("apple-touch-icon-precomposed", "/180.png", " sizes=\"180x180\"") +
-             Link("apple-touch-icon", "/1024.png", " sizes=\"1024x1024\"") +
              Link("apple-touch-icon", "/unsized.png"),
-         {found("/180.png"), found("/57.png"), found("/unsized.png"), found("/512.png"),
-          found("/1024.png"), guess, root}},
+         {found("/180.png"), guess, root}},
+        {"only touch icons: one without sizes counts as a small one",
+         "/c/touch-unsized.html",
+         touch + Link("apple-touch-icon", "/unsized.png"),
+         {found("/unsized.png"), guess, root}},
+        {"only touch icons: else the smallest above 192",
+         "/c/touch-large.html",
+         touch,
+         {found("/512.png"), guess, root}},
+        {"the first shortcut icon, two icon links and one touch icon are kept",
+         "/c/many.html",
+         sized + Link("shortcut icon", "/first.ico") + Link("shortcut icon", "/second.ico") +
+             touch + Link("apple-touch-icon", "/180.png", " sizes=\"180x180\""),
+         {found("/first.ico"), found("/32.png"), found("/48.png"), found("/180.png"), guess, root}},
+        {"an icon linked twice takes one place",
+         "/c/twice.html",
+         Link("icon", "/32.png", " sizes=\"32x32\"") + Link("icon", "/32.png", " sizes=\"48x48\"") +
+             Link("icon", "/16.png", " sizes=\"16x16\""),
+         {found("/32.png"), found("/16.png"), guess, root}},
         {"a shortcut icon wins over better icon links",
          "/c/shortcut.html",
          Link("icon", "/32.png", " sizes=\"32x32\"") + Link("shortcut icon", "/legacy.ico") +
@@ -136,3 +166,38 @@ TEST(IconChoice, DeclaredIconsAreTriedInTheOrderABrowserPicksThemThenTheGuesses)
 }
 
 } // namespace
+
+// Every declared icon used to be offered: a page of thousands of links held a worker for
+// thousands of downloads. The best ones stand last, where a cut in page order would miss them.
+TEST(IconChoice, KeepsAFewDeclaredIconsOfAHugePage) {
+    std::string head;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string links[] = {
+            Link("icon", "/i" + n + ".png", " sizes=\"16x16\""),
+            Link("apple-touch-icon", "/t" + n + ".png", " sizes=\"57x57\""),
+            Link("shortcut icon", "/s" + n + ".ico"), Link("icon", "/u" + n + ".png")};
+        head += links[i % std::size(links)];
+    }
+    head += Link("icon", "/48.png", " sizes=\"48x48\"") +
+            Link("icon", "/32.png", " sizes=\"32x32\"") +
+            Link("apple-touch-icon", "/180.png", " sizes=\"180x180\"");
+    test::LocalHttpServer server;
+    server.Server().Get("/huge.html", [&head](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Page(head), "text/html");
+    });
+    server.Start();
+
+    std::string iconUrl;
+    std::vector<IconCandidate> fallbacks;
+    const int code = FindFaviconUrl(server.Url("/huge.html"), iconUrl, nullptr, &fallbacks);
+
+    std::vector<IconCandidate> offered{{iconUrl, code}};
+    offered.insert(offered.end(), fallbacks.begin(), fallbacks.end());
+    const std::vector<IconCandidate> expected = {{server.Url("/s2.ico"), ICON_URL_FOUND},
+                                                 {server.Url("/32.png"), ICON_URL_FOUND},
+                                                 {server.Url("/48.png"), ICON_URL_FOUND},
+                                                 {server.Url("/180.png"), ICON_URL_FOUND},
+                                                 {server.Url("/favicon.ico"), ICON_URL_GUESSED}};
+    EXPECT_EQ(offered, expected);
+}

@@ -1,10 +1,13 @@
 #include "support/private_namespaces.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <sched.h>
 #include <stdexcept>
@@ -73,6 +76,46 @@ std::string RunInPrivateNamespaces(bool network, const std::function<void()>& bo
         std::rethrow_exception(error);
     }
     return problem;
+}
+
+void AddLoopbackAddress(const std::string& ipv4) {
+    // An address request of the routing socket: the message, then the local and the peer
+    // address as attributes, each laid out without padding.
+    struct Request {
+        nlmsghdr header;
+        ifaddrmsg address;
+        rtattr localAttribute;
+        in_addr local;
+        rtattr peerAttribute;
+        in_addr peer;
+    } request{};
+    if (::inet_pton(AF_INET, ipv4.c_str(), &request.local) != 1) {
+        throw std::invalid_argument("not an IPv4 address: " + ipv4);
+    }
+    request.peer = request.local;
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = RTM_NEWADDR;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL;
+    request.address.ifa_family = AF_INET;
+    request.address.ifa_prefixlen = 32;
+    request.address.ifa_index = ::if_nametoindex("lo");
+    request.localAttribute = {sizeof(rtattr) + sizeof(in_addr), IFA_LOCAL};
+    request.peerAttribute = {sizeof(rtattr) + sizeof(in_addr), IFA_ADDRESS};
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) {
+        throw std::runtime_error(Failure("netlink socket"));
+    }
+    struct {
+        nlmsghdr header;
+        nlmsgerr error;
+    } reply{};
+    const bool answered = ::send(fd, &request, sizeof request, 0) == sizeof request &&
+                          ::recv(fd, &reply, sizeof reply, 0) >= static_cast<ssize_t>(sizeof reply);
+    ::close(fd);
+    if (!answered || reply.header.nlmsg_type != NLMSG_ERROR || reply.error.error != 0) {
+        errno = answered ? -reply.error.error : errno;
+        throw std::runtime_error(Failure("adding " + ipv4 + " to the loopback"));
+    }
 }
 
 void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes) {

@@ -13,6 +13,10 @@ namespace test {
 // from the body is passed on.
 std::string RunInPrivateNamespaces(bool network, const std::function<void()>& body);
 
+// Gives the loopback of such a body's private network another IPv4 address, so that a server can
+// stand there for a host elsewhere; throws when it cannot.
+void AddLoopbackAddress(const std::string& ipv4);
+
 // Mounts, inside such a body; throw when the mount fails.
 void MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes);
 // An ext4 file system of its own in a new image file of that size, for what tmpfs may lack

@@ -2,17 +2,22 @@
 //   qelvari-net-benchmark analysis        times the analysis of a page with a 1 MiB head
 //   qelvari-net-benchmark download BYTES  stores an icon of that size and reports the peak
 //                                         resident memory before and after
+//   qelvari-net-benchmark links COUNT     a page declaring that many icons, all missing or all
+//                                         on a closed port: the analysis's CPU time, and the
+//                                         requests and wall time of trying its icons in turn
 #include "net/download_favicon.h"
 #include "net/find_favicon_url.h"
 #include "net/icon_link.h"
 #include "net/page_head.h"
 #include "tarn/text/code_page.h"
 #include "testkit/local_http_server.h"
+#include "testkit/loopback_socket.h"
 #include "testkit/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -109,6 +114,60 @@ int BenchDownload(std::size_t size) {
     return result ? 0 : 1;
 }
 
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Analyses the page and downloads its icon URL and fallbacks until one comes, as a worker does.
+void TryPage(const std::string& what, const std::string& pageUrl,
+             const test::LocalHttpServer& server) {
+    const std::size_t requestsBefore = server.Requests().size();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
+    std::string iconUrl;
+    std::vector<IconCandidate> fallbacks;
+    FindFaviconUrl(pageUrl, iconUrl, nullptr, &fallbacks);
+    std::printf("  %s: analysis %.1f ms CPU, %zu icon URLs offered\n", what.c_str(),
+                ThreadCpuMilliseconds() - cpuStart, fallbacks.size() + 1);
+    std::fflush(stdout);
+    test::TempDir dir;
+    std::size_t tried = 1;
+    bool obtained = DownloadFavicon(iconUrl, 1, dir.Path().string());
+    for (auto next = fallbacks.begin(); !obtained && next != fallbacks.end(); ++next, ++tried) {
+        obtained = DownloadFavicon(next->url, 1, dir.Path().string());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("  %s: %zu icon URLs tried, %zu requests to the page's server, %.2f s in all\n",
+                what.c_str(), tried, server.Requests().size() - requestsBefore, seconds);
+}
+
+int BenchLinks(int count) {
+    const test::LoopbackSocket closed = test::BindLoopback(test::NOT_LISTENING);
+    const std::string closedSite = "http://127.0.0.1:" + std::to_string(closed.port);
+    std::string missing = "<html><head>\n";
+    std::string refused = missing;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/i" + std::to_string(i) + ".png";
+        missing += "<link rel=icon href=" + path + ">\n";
+        refused += "<link rel=icon href=" + closedSite + path + ">\n";
+    }
+    test::LocalHttpServer server;
+    for (const auto& [path, page] : {std::pair{"/missing.html", missing + "</head><body>\n"},
+                                     std::pair{"/refused.html", refused + "</head><body>\n"}}) {
+        server.Server().Get(path, [page](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page, "text/html");
+        });
+    }
+    server.Start();
+    std::printf("a page declaring %d icons:\n", count);
+    TryPage("all missing (404)", server.Url("/missing.html"), server);
+    TryPage("all on a closed port", server.Url("/refused.html"), server);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +178,9 @@ int main(int argc, char** argv) {
     if (mode == "download" && argc > 2) {
         return BenchDownload(std::stoul(argv[2]));
     }
-    std::fprintf(stderr, "usage: qelvari-net-benchmark analysis | download BYTES\n");
+    if (mode == "links" && argc > 2) {
+        return BenchLinks(std::stoi(argv[2]));
+    }
+    std::fprintf(stderr, "usage: qelvari-net-benchmark analysis | download BYTES | links COUNT\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "tarn/http/http_client.h"
 
+#include "tarn/http/address_gate.h"
 #include "tarn/http/curl_library.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/http/url_parts.h"
@@ -9,7 +10,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <sys/socket.h>
 
 namespace tarn {
 
@@ -149,12 +149,6 @@ std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* c
     return transfer.drainLeft >= 0 ? bytes : 0;
 }
 
-// The library opens its sockets without close-on-exec; a browser started meanwhile by another
-// worker must not inherit a connection.
-curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address) {
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
-
 const char* NonEmptyEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
@@ -173,7 +167,7 @@ bool TrustAuthoritiesFromEnvironment(CURL* curl) {
            curl_easy_setopt(curl, CURLOPT_CAPATH, caFolder) == CURLE_OK;
 }
 
-bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
+bool Configure(CURL* curl, const std::string& url, Transfer& transfer, AddressGate& gate) {
     const HttpTimeouts timeouts = GetHttpTimeouts();
     const std::string userAgent(HTTP_USER_AGENT);
     const CURLcode results[] = {
@@ -195,12 +189,11 @@ bool Configure(CURL* curl, const std::string& url, Transfer& transfer) {
         // An aborted exchange must not wait for a name server that never answers: the resolver
         // thread is left to finish on its own.
         curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L),
-        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExecSocket),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes),
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
         curl_easy_setopt(curl, CURLOPT_SHARE, SharedSessionsAndNames()),
     };
-    return TrustAuthoritiesFromEnvironment(curl) &&
+    return gate.Install() && TrustAuthoritiesFromEnvironment(curl) &&
            std::ranges::all_of(results, [](CURLcode result) { return result == CURLE_OK; });
 }
 
@@ -251,11 +244,15 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter,
     CURLM* const multi = kept != nullptr ? kept->multi.get() : own.get();
     const CurlEasy curl(curl_easy_init());
     Transfer transfer{curl.get(), splitter, kept != nullptr, control.responseHead};
+    AddressGate gate(curl.get(), control.reach);
     CURLcode result = CURLE_FAILED_INIT;
-    if (curl && multi != nullptr && Configure(curl.get(), parts->url, transfer)) {
+    if (curl && multi != nullptr && Configure(curl.get(), parts->url, transfer, gate)) {
         result = Perform(curl.get(), multi, control.abort);
         StoreFinalUrl(curl.get(), control.finalUrl);
         StoreResponseHead(curl.get(), control.responseHead);
+        if (control.firstHopNonPublic != nullptr) {
+            *control.firstHopNonPublic = gate.FirstHopNonPublic();
+        }
     }
     if (transfer.error) {
         std::rethrow_exception(transfer.error);

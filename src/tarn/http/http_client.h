@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarn/http/address_reach.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -23,7 +25,8 @@ enum class HttpOutcome {
     Completed, // the whole body was handed over
     Stopped,   // the receiver declined a piece
     Failed,    // the URL could not be used, the connection or the transfer broke, the peer's
-               // certificate did not verify, a time limit ran out, or the exchange was aborted
+               // certificate did not verify, a time limit ran out, the reach refused an address,
+               // or the exchange was aborted
 };
 
 // Takes the body in order, one piece or block at a time (zero bytes included); returning false
@@ -45,6 +48,10 @@ struct HttpExchangeControl {
     // Filled before the first piece of the body is handed over, so that the receiver can judge
     // the body by it, and again at the end.
     HttpResponseHead* responseHead = nullptr;
+    // Where the exchange may connect to.
+    AddressReach reach = AddressReach::Anywhere;
+    // Receives whether the first request went to an address that is not public.
+    bool* firstHopNonPublic = nullptr;
 };
 
 // GET of an http or https URL over a connection of its own, or one the thread's
@@ -52,8 +59,9 @@ struct HttpExchangeControl {
 // of an HTTP/1.1 body whose rest is small, the rest is read and dropped so that the kept
 // connection can carry the next request. TLS peers are verified against the system's certificate
 // authorities, or, when $SSL_CERT_FILE or $SSL_CERT_DIR is set, only against those of the bundle
-// file and the hashed folder they name. The status code is not examined: an error response hands over its body like any other. Redirects are followed. An
-// exception thrown by the receiver ends the transfer and is passed on to the caller.
+// file and the hashed folder they name. The status code is not examined: an error response hands
+// over its body like any other. Redirects are followed. An exception thrown by the receiver ends
+// the transfer and is passed on to the caller.
 HttpOutcome HttpGetTextPieces(const std::string& url, const HttpBodyReceiver& onPiece,
                               const HttpExchangeControl& control = {});
 HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBlock,
