@@ -18,27 +18,35 @@ struct SectionSpan {
     std::optional<IniLine> key;
 };
 
-template <typename SameName>
-SectionSpan Locate(std::string_view text, std::string_view section, std::string_view key,
-                   SameName sameName) {
-    SectionSpan span;
+// Hands onLine the header of the first section of that name, then each line that belongs to it.
+template <typename SameName, typename OnLine>
+void WalkSection(std::string_view text, std::string_view section, SameName sameName,
+                 OnLine onLine) {
     bool inside = false;
     for (std::size_t pos = 0; pos < text.size();) {
         const IniLine line = ReadIniLine(text, pos);
         pos = line.next;
         if (line.kind == IniLineKind::Section) {
             if (inside) {
-                break; // only the first section of that name counts
+                return; // only the first section of that name counts
             }
             inside = sameName(line.name, section);
-            if (inside) {
-                span.found = true;
-                span.bodyBegin = span.contentEnd = line.next;
-            }
-            continue;
         }
-        if (!inside) {
-            continue;
+        if (inside) {
+            onLine(line);
+        }
+    }
+}
+
+template <typename SameName>
+SectionSpan Locate(std::string_view text, std::string_view section, std::string_view key,
+                   SameName sameName) {
+    SectionSpan span;
+    WalkSection(text, section, sameName, [&](const IniLine& line) {
+        if (line.kind == IniLineKind::Section) {
+            span.found = true;
+            span.bodyBegin = span.contentEnd = line.next;
+            return;
         }
         if (!Trim(text.substr(line.begin, line.end - line.begin), BLANKS).empty()) {
             span.contentEnd = line.next;
@@ -46,7 +54,7 @@ SectionSpan Locate(std::string_view text, std::string_view section, std::string_
         if (line.kind == IniLineKind::Key && !span.key && sameName(line.name, key)) {
             span.key = line;
         }
-    }
+    });
     return span;
 }
 
@@ -81,20 +89,14 @@ bool ProfileDocument::SameName(std::string_view name, std::string_view wanted) c
 
 std::vector<std::string_view> ProfileDocument::Keys(std::string_view section) const {
     std::vector<std::string_view> keys;
-    const std::string_view text = m_text;
-    bool inside = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const IniLine line = ReadIniLine(text, pos);
-        pos = line.next;
-        if (line.kind == IniLineKind::Section) {
-            if (inside) {
-                break;
+    WalkSection(
+        m_text, section,
+        [this](std::string_view name, std::string_view wanted) { return SameName(name, wanted); },
+        [&](const IniLine& line) {
+            if (line.kind == IniLineKind::Key) {
+                keys.push_back(line.name);
             }
-            inside = SameName(line.name, section);
-        } else if (inside && line.kind == IniLineKind::Key) {
-            keys.push_back(line.name);
-        }
-    }
+        });
     return keys;
 }
 
