@@ -13,7 +13,7 @@ bool CQelvariApp::InitInstance() {
     }
     // Before the window, so that it outlives every job the window starts.
     GuiMessageSink jobMessages;
-    CQelvariDlg dialog;
+    CQelvariDlg dialog(RealJobServices(), m_settingsFile);
     jobMessages.SetOwner(&dialog);
     dialog.DoModal();
     // Released before the window is destroyed, so that a new start succeeds even while this

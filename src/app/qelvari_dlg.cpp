@@ -155,9 +155,14 @@ void CQelvariDlg::OnSettings() {
     }
     CFaviconSetting dialog(this);
     dialog.SetSettings(m_settings);
-    if (dialog.DoModal() == IDOK) {
-        m_settings = dialog.GetSettings();
-        RefreshConditions();
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    m_settings = dialog.GetSettings();
+    RefreshConditions();
+    // Saved at once, so that no way of closing the window loses them.
+    if (const std::error_code error = m_settings.Save(m_settingsFile)) {
+        tarn::ShowMessageBox(this, SaveFailureText(error), tarn::MessageIcon::Warning);
     }
 }
 
@@ -198,11 +203,15 @@ bool CQelvariDlg::SaveOrWarnOnce() {
     }
     m_bSaveFailureShown = true;
     tarn::ShowMessageBox(this,
-                         std::string(LoadResString(IDS_SETTINGS_NOT_SAVED)) + "\n" +
-                             m_settingsFile.string() + "\n" + error.message() + "\n\n" +
+                         SaveFailureText(error) + "\n\n" +
                              std::string(LoadResString(IDS_CLOSE_AGAIN_WITHOUT_SAVING)),
                          tarn::MessageIcon::Warning);
     return false;
+}
+
+std::string CQelvariDlg::SaveFailureText(const std::error_code& error) const {
+    return std::string(LoadResString(IDS_SETTINGS_NOT_SAVED)) + "\n" + m_settingsFile.string() +
+           "\n" + error.message();
 }
 
 void CQelvariDlg::customEvent(QEvent* event) {

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 class QLabel;
 class QPlainTextEdit;
@@ -20,8 +22,9 @@ class QPushButton;
 
 // The main window: shows what the next run will do, starts and aborts runs, opens the settings
 // and shows a running job's progress. It owns the settings record, which reaches the settings
-// file only through the Close button, and the current job, which it deletes when the job reports
-// its end. The job's notifications arrive as events on the window's thread.
+// file when the settings dialog's OK or the Close button is pressed, and the current job, which it
+// deletes when the job reports its end. The job's notifications arrive as events on the window's
+// thread.
 class CQelvariDlg : public tarn::NDialog, public tarn::NotificationTarget {
     Q_OBJECT
 public:
@@ -65,6 +68,8 @@ private:
     // Saves the settings; on failure tells the user the file and the reason and returns false,
     // once: after that message the window may close without them.
     bool SaveOrWarnOnce();
+    // Which file could not be saved, and why.
+    std::string SaveFailureText(const std::error_code& error) const;
     void SetStatusText(std::string_view text);
     // The position brought into the bar's range, which is where the bar shows it.
     void SetProgressPos(int pos);

@@ -7,6 +7,7 @@
 #include "job/job_status_text.h"
 #include "res/single_instance.h"
 #include "runner/progress_view.h"
+#include "settings/command_line.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/module_path.h"
 #include "tarn/platform/named_mutex.h"
@@ -35,6 +36,7 @@ constexpr int EXIT_INTERRUPTED = 130;
 
 constexpr std::string_view USAGE =
     "Usage: qelvari-run [--settings FILE]\n"
+    "       qelvari-run --help | -h | --version\n"
     "Gets the icon of every favorite, as the Qelvari window's Execute button does, and shows\n"
     "the progress here. Settings come from qelvari.ini beside the program (or FILE); the run log,\n"
     "when enabled, is qelvari.log beside the program. When the program's folder is not\n"
@@ -42,7 +44,7 @@ constexpr std::string_view USAGE =
     "$XDG_STATE_HOME/qelvari/qelvari.log. Ctrl-C aborts the run; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 stopped, 2 the runtime could not start, 10 no favorites,\n"
     "100 an unexpected error, 3 another instance runs, 4 the instance lock cannot be taken,\n"
-    "64 bad usage.\n";
+    "64 bad usage or a settings file that cannot be read.\n";
 
 std::atomic<int> g_interrupts{0};
 
@@ -69,23 +71,6 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
 };
-
-struct Arguments {
-    std::optional<std::filesystem::path> settingsFile;
-};
-
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--settings" && i + 1 < argc) {
-            arguments.settingsFile = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return arguments;
-}
 
 int RunJob(const FaviconSettings& settings, const std::filesystem::path& logFile) {
     PendingMessages messages;
@@ -157,14 +142,26 @@ int RunJob(const FaviconSettings& settings, const std::filesystem::path& logFile
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    const CommandLine arguments = ParseCommandLine(argc, argv);
+    switch (arguments.action) {
+    case CommandLine::Action::Help:
         std::cout << USAGE;
         return 0;
-    }
-    const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-    if (!arguments) {
-        std::cerr << USAGE;
+    case CommandLine::Action::Version:
+        std::cout << VersionText("qelvari-run") << "\n";
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::cerr << "qelvari-run: " << arguments.problem << "\n" << USAGE;
         return EXIT_USAGE;
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (arguments.settingsFile) {
+        if (const std::string problem = SettingsFileProblem(*arguments.settingsFile);
+            !problem.empty()) {
+            std::cerr << "qelvari-run: " << problem << "\n";
+            return EXIT_USAGE;
+        }
     }
 
     struct sigaction action {};
@@ -187,7 +184,7 @@ int main(int argc, char** argv) {
         return refusal->heldElsewhere ? EXIT_ALREADY_RUNNING : EXIT_NO_LOCK;
     }
     FaviconSettings settings;
-    settings.Load(arguments->settingsFile.value_or(
+    settings.Load(arguments.settingsFile.value_or(
         tarn::LocateProgramFile(folder / "qelvari.ini", tarn::UserFileKind::Config)));
     return RunJob(settings,
                   tarn::LocateProgramFile(folder / "qelvari.log", tarn::UserFileKind::State));

@@ -50,6 +50,9 @@ std::string FolderText(const std::string& folder) {
 FaviconSettings FaviconSettings::Defaults() {
     FaviconSettings settings;
     settings.DefaultFolder = 1;
+    // No browser on this desktop records icons in its shortcuts: without a look at the pages a
+    // first run would find almost nothing.
+    settings.AnalyzeHtml = 1;
     settings.AnalyzeFound = 1;
     settings.ShowFileManagerIcon = 1;
     settings.Connect = 4;

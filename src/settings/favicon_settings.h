@@ -30,8 +30,9 @@ struct FaviconSettings {
     static constexpr std::uint32_t MIN_TIMEOUT = 1;
     static constexpr std::uint32_t MAX_TIMEOUT = 600;
 
-    // What a missing settings file gives: the default folders searched, an icon URL recorded in
-    // a shortcut analysed again, the icons shown in the file manager, 4 connections, 10 seconds.
+    // What a missing settings file gives: the default folders searched, the pages analysed, also
+    // those whose shortcut records an icon URL, the icons shown in the file manager,
+    // 4 connections, 10 seconds.
     static FaviconSettings Defaults();
 
     // The settings file: the executable's path with the extension ".ini" while the program's

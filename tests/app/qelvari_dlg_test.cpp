@@ -309,20 +309,24 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("処理完了　取得数：2個、未検出1個、処理数3個"));
     }
 
-    void escAfterARunClosesWithoutSavingAndCloseSaves_data() {
+    void settingsConfirmedWithOkAreSavedHoweverTheWindowCloses_data() {
         QTest::addColumn<bool>("escape");
-        QTest::newRow("Esc key: not saved") << true;
-        QTest::newRow("Close button: saved") << false;
+        QTest::newRow("Esc key") << true;
+        QTest::newRow("Close button") << false;
     }
 
-    void escAfterARunClosesWithoutSavingAndCloseSaves() {
+    // Settings changed with OK in the settings dialog were lost when the window was closed with
+    // Esc, the title bar's close button or Alt+F4.
+    void settingsConfirmedWithOkAreSavedHoweverTheWindowCloses() {
         QFETCH(bool, escape);
-        const std::string fileBefore = test::ReadFile(m_site->SettingsFile());
         Open();
         Button(IDC_EXECUTE)->click();
         WaitForTheEnd();
         ToggleInSettingsDialog(IDC_CREATE_LOG, true);
         QCOMPARE(m_dialog->GetSettings().CreateLog, 0);
+        FaviconSettings saved;
+        saved.Load(m_site->SettingsFile());
+        QCOMPARE(saved.CreateLog, 0);
 
         if (escape) {
             QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
@@ -331,38 +335,41 @@ private slots:
         }
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->result(), escape ? IDCANCEL : IDOK);
-        FaviconSettings saved;
         saved.Load(m_site->SettingsFile());
-        QCOMPARE(saved.CreateLog, escape ? 1 : 0);
-        if (escape) {
-            QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
-        }
+        QCOMPARE(saved.CreateLog, 0);
         QVERIFY(m_messages->Messages().empty());
     }
 
     void aFailedSaveIsShownAndASecondCloseCloses() {
         const std::string fileBefore = test::ReadFile(m_site->SettingsFile());
         Open();
-        ToggleInSettingsDialog(IDC_CREATE_LOG, true);
         fs::permissions(m_site->SettingsFile(), fs::perms::owner_read | fs::perms::group_read);
         test::UnprivilegedFiles unprivileged;
+        const std::string reason = std::make_error_code(std::errc::permission_denied).message();
+        const auto expectFailureShown = [&](std::size_t count) {
+            QCOMPARE(m_messages->Messages().size(), count);
+            const std::string& text = m_messages->Messages().back().text;
+            QCOMPARE(m_messages->Messages().back().icon, tarn::MessageIcon::Warning);
+            QVERIFY2(text.starts_with(LoadResString(IDS_SETTINGS_NOT_SAVED)), text.c_str());
+            QVERIFY2(text.find(m_site->SettingsFile().string()) != std::string::npos, text.c_str());
+            QVERIFY2(text.find(reason) != std::string::npos, text.c_str());
+        };
+
+        ToggleInSettingsDialog(IDC_CREATE_LOG, true);
+        expectFailureShown(1);
 
         Button(IDOK)->click();
         QVERIFY(m_dialog->isVisible());
-        QCOMPARE(m_messages->Messages().size(), 1u);
-        const std::string& text = m_messages->Messages()[0].text;
-        QCOMPARE(m_messages->Messages()[0].icon, tarn::MessageIcon::Warning);
-        QVERIFY2(text.starts_with(LoadResString(IDS_SETTINGS_NOT_SAVED)), text.c_str());
-        QVERIFY2(text.find(m_site->SettingsFile().string()) != std::string::npos, text.c_str());
-        const std::string reason = std::make_error_code(std::errc::permission_denied).message();
-        QVERIFY2(text.find(reason) != std::string::npos, text.c_str());
+        expectFailureShown(2);
+        QVERIFY(m_messages->Messages().back().text.ends_with(
+            LoadResString(IDS_CLOSE_AGAIN_WITHOUT_SAVING)));
         // The changes are still there to be saved once the file is writable again.
         QCOMPARE(m_dialog->GetSettings().CreateLog != 0, m_site->Settings().CreateLog == 0);
 
         Button(IDOK)->click();
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->result(), IDOK);
-        QCOMPARE(m_messages->Messages().size(), 1u);
+        QCOMPARE(m_messages->Messages().size(), 2u);
         QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
     }
 
@@ -403,8 +410,8 @@ private slots:
             QCOMPARE(Status(), endText);
             QCOMPARE(Counter(), QStringLiteral("3/3"));
             QCOMPARE(Bar()->value(), Bar()->maximum());
+            QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
         }
-        QCOMPARE(test::ReadFile(m_site->SettingsFile()), fileBefore);
     }
 
     void enterStartsARunWhenIdleAndNothingDuringOne() {

@@ -23,6 +23,7 @@ TEST(FaviconSettingsLoad, GivesTheDefaultsWithoutAFile) {
     test::TempDir dir;
     FaviconSettings expected;
     expected.DefaultFolder = 1;
+    expected.AnalyzeHtml = 1;
     expected.AnalyzeFound = 1;
     expected.ShowFileManagerIcon = 1;
     expected.Connect = 4;
@@ -43,15 +44,20 @@ TEST(FaviconSettingsLoad, KeepsFlagValuesAndSavesThemAsOne) {
     EXPECT_NE(text.find("CreateLog=1\n"), std::string::npos) << text;
 }
 
-TEST(FaviconSettingsLoad, ReadsTheFileManagerFlagAndDefaultsItToOn) {
+// Page analysis was off by default, which made sense only where the browser records each
+// favorite's icon in the shortcut: on this desktop a first run found almost nothing.
+TEST(FaviconSettingsLoad, ReadsTheFlagsThatDefaultToOnAndKeepsThemOffWhenTheFileSaysSo) {
     struct Case {
         std::string file;
-        std::int32_t expected;
+        std::int32_t fileManagerIcon;
+        std::int32_t analyzeHtml;
     };
     const Case cases[] = {
-        {"[Favicon]\nConnect=2\n", 1},
-        {"[Favicon]\nShowFileManagerIcon=0\n", 0},
-        {"[Favicon]\nshowfilemanagericon=1\n", 1},
+        {"[Favicon]\nConnect=2\n", 1, 1},
+        {"[Favicon]\nShowFileManagerIcon=0\n", 0, 1},
+        {"[Favicon]\nshowfilemanagericon=1\n", 1, 1},
+        {"[Favicon]\nAnalyzeHtml=0\n", 1, 0},
+        {"[Favicon]\nanalyzehtml=\n", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -59,7 +65,8 @@ TEST(FaviconSettingsLoad, ReadsTheFileManagerFlagAndDefaultsItToOn) {
         const fs::path file = dir / "qelvari.ini";
         test::WriteFile(file, c.file);
         const FaviconSettings settings = LoadFrom(file);
-        EXPECT_EQ(settings.ShowFileManagerIcon, c.expected);
+        EXPECT_EQ(settings.ShowFileManagerIcon, c.fileManagerIcon);
+        EXPECT_EQ(settings.AnalyzeHtml, c.analyzeHtml);
         ASSERT_FALSE(settings.Save(file));
         EXPECT_EQ(LoadFrom(file), settings);
     }
@@ -161,7 +168,7 @@ TEST(FaviconSettingsSave, WritesAllKeysInOrderIntoANewFile) {
                                     "UserFolder=/home/u/リンク/\n"
                                     "AnalyzeFound=1\n"
                                     "SaveFaviconURL=0\n"
-                                    "AnalyzeHtml=0\n"
+                                    "AnalyzeHtml=1\n"
                                     "CreateLog=0\n"
                                     "UseOutputFolder=0\n"
                                     "OutputFolder=\n"
@@ -200,7 +207,7 @@ TEST(FaviconSettingsSave, KeepsUnrelatedSectionsAndKeysByteForByte) {
                                     "UserFolder=\r\n"
                                     "AnalyzeFound=1\r\n"
                                     "SaveFaviconURL=0\r\n"
-                                    "AnalyzeHtml=0\r\n"
+                                    "AnalyzeHtml=1\r\n"
                                     "CreateLog=0\r\n"
                                     "UseOutputFolder=0\r\n"
                                     "OutputFolder=\r\n"

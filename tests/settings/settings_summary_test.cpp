@@ -22,18 +22,21 @@ private:
     test::ScopedEnv m_homeVariable{"HOME", m_home.Path().string()};
 };
 
-TEST_F(SettingsSummary, DefaultsGiveNineLines) {
-    EXPECT_EQ(Summary(FaviconSettings::Defaults()), (std::vector<std::string>{
-                                                        "既定のお気に入りフォルダを対象とする",
-                                                        " \"" + Favorites() + "\"",
-                                                        "対象とするフォルダを指定しない",
-                                                        "このフォルダにアイコンを保存しない",
-                                                        "ファイルマネージャにアイコンを表示する",
-                                                        "HTMLを解析してアイコンを取得しない",
-                                                        "ログファイルを作成しない",
-                                                        "同時接続数：4",
-                                                        "タイムアウト：10sec",
-                                                    }));
+TEST_F(SettingsSummary, DefaultsGiveElevenLines) {
+    EXPECT_EQ(Summary(FaviconSettings::Defaults()),
+              (std::vector<std::string>{
+                  "既定のお気に入りフォルダを対象とする",
+                  " \"" + Favorites() + "\"",
+                  "対象とするフォルダを指定しない",
+                  "このフォルダにアイコンを保存しない",
+                  "ファイルマネージャにアイコンを表示する",
+                  "HTMLを解析してアイコンを取得する",
+                  " お気に入りファイルにアイコンURLがあるときも解析する",
+                  " 取得したアイコンをお気に入りに保存しない",
+                  "ログファイルを作成しない",
+                  "同時接続数：4",
+                  "タイムアウト：10sec",
+              }));
 }
 
 TEST_F(SettingsSummary, EveryFlagOnGivesThirteenLines) {
@@ -134,7 +137,7 @@ TEST(SettingsSummaryWithoutFavorites, NamesTheFolderThatWillBeSearchedBeforeItEx
 TEST_F(SettingsSummary, AppendsToTheCallersLines) {
     std::vector<std::string> lines = {"kept"};
     FaviconSettings::Defaults().BuildSettingsSummary(lines);
-    EXPECT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.front(), "kept");
 }
 

@@ -100,7 +100,9 @@ private slots:
     void clicksEnableAndDisableTheDependentControls() {
         QFETCH(int, checkBox);
         QFETCH(QList<int>, dependents);
-        Open(FaviconSettings::Defaults());
+        FaviconSettings settings = FaviconSettings::Defaults();
+        settings.AnalyzeHtml = 0;
+        Open(settings);
         for (const bool expected : {true, false, true}) {
             Click(checkBox);
             for (const int id : dependents) {
@@ -145,6 +147,7 @@ private slots:
         FaviconSettings settings = FaviconSettings::Defaults();
         settings.CreateLog = -3;
         settings.DefaultFolder = 2;
+        settings.AnalyzeHtml = 0;
         Open(settings);
         Click(IDC_USE_USER_FOLDER);
         Click(IDC_ANALYZE_HTML);
