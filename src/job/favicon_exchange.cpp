@@ -162,8 +162,8 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
         tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
         return;
     }
-    // The worker's pages and icons reuse its connections, as a browser's do.
-    const tarn::HttpConnectionScope connections;
+    // The workers' pages and icons reuse the run's connections, as a browser's do.
+    const tarn::HttpConnectionScope connections(*job->m_pConnections);
     try {
         job->ProcessQueue();
     } catch (...) {

@@ -1,8 +1,10 @@
 // qelvari-latency-benchmark: whole runs of the job, in this process, against the demo site seen
 // through a relay that adds a round trip's latency; half the sites are served over HTTPS. For
 // each Connect it prints the wall time, the requests the site answered, the connections and TLS
-// handshakes the relay and the site saw, and the ideal: one round trip per request plus one per
-// connection that each worker must open to each site, shared among the workers.
+// handshakes the relay and the site saw, and two ideals, each shared among the workers: one round
+// trip per request plus one per connection that each worker would open to each site on its own,
+// and one round trip per needed request (a page per favorite, each icon once) plus one per
+// connection that the run needs to each site and scheme.
 //   qelvari-latency-benchmark [--favorites N] [--sites N] [--icons N] [--rtt MS]
 //                             [--connect 1,4,16] [--browser 0|1]
 // Without --browser 1 the browser step is left out, so that only the program's own HTTP counts.
@@ -159,8 +161,9 @@ int main(int argc, char** argv) try {
                 "%s\n\n",
                 options.favorites, options.icons, options.sites, options.rttMs,
                 options.browser ? "on" : "off");
-    std::printf("%8s %8s %8s %6s %9s %12s %11s %8s %10s\n", "connect", "wall s", "ideal s", "ratio",
-                "requests", "connections", "handshakes", "resumed", "conn. cap");
+    std::printf("%8s %8s %8s %6s %9s %6s %9s %12s %11s %8s %10s\n", "connect", "wall s", "ideal s",
+                "ratio", "needed s", "ratio", "requests", "connections", "handshakes", "resumed",
+                "conn. cap");
     const double rtt = options.rttMs / 1000.0;
     for (const int connect : options.connects) {
         const fs::path run = root / ("connect-" + std::to_string(connect));
@@ -178,8 +181,11 @@ int main(int argc, char** argv) try {
         const DemoSite::TlsHandshakes handshakes = site.SecureHandshakes();
         const double newConnections = std::min<double>(options.sites * connect, options.favorites);
         const double ideal = rtt * (requests + newConnections) / connect;
-        std::printf("%8d %8.2f %8.2f %6.2f %9.0f %12zu %11ld %8ld %10d\n", connect, wall, ideal,
-                    wall / ideal, requests, connections, handshakes.all - handshakesBefore.all,
+        const double needed =
+            rtt * (options.favorites + options.icons + options.sites * 2) / connect;
+        std::printf("%8d %8.2f %8.2f %6.2f %9.2f %6.2f %9.0f %12zu %11ld %8ld %10d\n", connect,
+                    wall, ideal, wall / ideal, needed, wall / needed, requests, connections,
+                    handshakes.all - handshakesBefore.all,
                     handshakes.resumed - handshakesBefore.resumed, options.sites * 2 * connect);
     }
     fs::remove_all(root);
