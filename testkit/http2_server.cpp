@@ -65,16 +65,24 @@ std::string Http2Server::Url(const std::string& path) const {
 }
 
 std::size_t Http2Server::CountConnections() const {
-    // The readiness probe above made a connection of its own without speaking HTTP/2; a session
-    // is counted once it exchanged a frame.
+    // The readiness probe made a connection of its own without speaking HTTP/2; a session is
+    // counted once it sent a frame.
+    return CountInLog(R"(\[id=(\d+)\] \[[ 0-9.]+\] recv)");
+}
+
+std::size_t Http2Server::CountRequests() const {
+    return CountInLog(R"((\[id=\d+\] \[[ 0-9.]+\] recv \(stream_id=\d+\)) :method:)");
+}
+
+std::size_t Http2Server::CountInLog(const std::string& pattern) const {
     const std::string log = ReadFile(m_log);
-    static const std::regex SESSION(R"(\[id=(\d+)\] \[[ 0-9.]+\] recv)");
-    std::set<std::string> sessions;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), SESSION);
+    const std::regex expression(pattern);
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), expression);
          it != std::sregex_iterator(); ++it) {
-        sessions.insert((*it)[1]);
+        found.insert((*it)[1]);
     }
-    return sessions.size();
+    return found.size();
 }
 
 } // namespace test

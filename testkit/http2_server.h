@@ -21,12 +21,18 @@ public:
 
     // Where to put the files to serve.
     const std::filesystem::path& Folder() const { return m_folder; }
+    int Port() const { return m_port; }
     // "https://127.0.0.1:PORT" followed by the path.
     std::string Url(const std::string& path) const;
     // Connections (HTTP/2 sessions) the server has taken so far.
     std::size_t CountConnections() const;
+    // Requests the server has taken so far.
+    std::size_t CountRequests() const;
 
 private:
+    // How many lines of the server's log match the pattern, each counted once per first group.
+    std::size_t CountInLog(const std::string& pattern) const;
+
     TempDir m_dir;
     std::filesystem::path m_folder;
     std::filesystem::path m_log;
