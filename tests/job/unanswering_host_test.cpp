@@ -26,12 +26,10 @@ TEST(UnansweringHost, FavoritesOnADeadHostCostTheRunOneWait) {
     settings.AnalyzeHtml = 1;
     settings.Connect = 4;
     test::FakeWorld browser;
-    JobServices services = RealJobServices();
-    services.createBrowser = browser.BrowserFactory();
-    services.logFile = dir / "qelvari.log";
 
     const auto start = std::chrono::steady_clock::now();
-    const test::JobOutcome outcome = test::RunJob(settings, services);
+    const test::JobOutcome outcome =
+        test::RunJob(settings, browser.RealNetworkServices(dir / "qelvari.log"));
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(outcome.result, JOB_DONE);
