@@ -5,6 +5,7 @@ QELVARI_PACKAGES=(
     chromium-headless-shell chromium fonts-ipafont-gothic ca-certificates xdg-utils
     openssl libssl-dev libnss3-tools e2fsprogs mount
     libglib2.0-dev libglib2.0-bin gvfs gvfs-daemons dbus-daemon procps appstream man-db
+    nghttp2-server
 )
 
 qelvari_install_missing_packages() {

@@ -4,6 +4,7 @@
 #include "job/favicon_messages.h"
 #include "job/write_back_failure_text.h"
 #include "res/string_table.h"
+#include "tarn/http/http_connection_pool.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/platform/message_sink.h"
 #include "tarn/platform/staging_folder.h"
@@ -136,6 +137,9 @@ std::int32_t NFaviconExchange::Run() {
                       [this](tarn::BrowserFailure failure) { ReportNoBrowser(failure); }},
                      m_bStop);
     m_pLane = &lane;
+    // Closes the run's connections once the workers are done with them.
+    tarn::HttpConnectionPool connections;
+    m_pConnections = &connections;
     {
         // A worker that cannot be started ends the run by an exception; leaving this scope still
         // waits for every worker started before it, and then the lane for its pages.
@@ -144,6 +148,7 @@ std::int32_t NFaviconExchange::Run() {
             workers.emplace_back(WorkerThreadProc, this);
         }
     }
+    m_pConnections = nullptr;
     lane.Finish();
     m_pLane = nullptr;
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_ICONS_END, 0));
@@ -157,8 +162,8 @@ void NFaviconExchange::WorkerThreadProc(NFaviconExchange* job) {
         tarn::ShowMessage(LoadResString(IDS_RUNTIME_MISSING));
         return;
     }
-    // The worker's pages and icons reuse its connections, as a browser's do.
-    const tarn::HttpConnectionScope connections;
+    // The workers' pages and icons reuse the run's connections, as a browser's do.
+    const tarn::HttpConnectionScope connections(*job->m_pConnections);
     try {
         job->ProcessQueue();
     } catch (...) {

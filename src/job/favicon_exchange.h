@@ -8,6 +8,7 @@
 #include "job/run_log.h"
 #include "settings/favicon_settings.h"
 #include "tarn/http/address_reach.h"
+#include "tarn/http/http_connection_pool.h"
 #include "tarn/search/file_find.h"
 #include "tarn/thread/thread_exchange_data.h"
 
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<RunLog> m_pLog;
     // The run's browser step while the workers run.
     BrowserLane* m_pLane = nullptr;
+    // The connections the workers share while they run.
+    tarn::HttpConnectionPool* m_pConnections = nullptr;
     // Made once the run knows whether it stores icons in the output folder.
     std::unique_ptr<FavoriteIconDisplay> m_pIconDisplay;
     // Guards the queue and nothing else.

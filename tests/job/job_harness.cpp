@@ -90,6 +90,13 @@ std::vector<std::int32_t> FakeWorld::SaveFlags() const {
     return m_saveFlags;
 }
 
+JobServices FakeWorld::RealNetworkServices(const std::filesystem::path& logFile) {
+    JobServices services = RealJobServices();
+    services.createBrowser = BrowserFactory();
+    services.logFile = logFile;
+    return services;
+}
+
 JobServices FakeWorld::Services(const std::filesystem::path& logFile) {
     JobServices services = RealJobServices();
     services.findFaviconUrl = [this](const std::string& pageUrl, std::string& iconUrl,

@@ -58,6 +58,8 @@ public:
     // The real favorites collection and log writer with this world's network and browser, a
     // clock that stands still unless advanced, and the given log file.
     JobServices Services(const std::filesystem::path& logFile);
+    // The real services, the network among them, with this world's browser and the log file.
+    JobServices RealNetworkServices(const std::filesystem::path& logFile);
     // Browsers that record what they are told to fetch.
     std::function<std::unique_ptr<IconBrowser>()> BrowserFactory();
 

@@ -62,9 +62,7 @@ TEST(PrivateNetwork, StrangersPagesGetNoIconFromItAndTheUsersOwnStillDo) {
         settings.AnalyzeHtml = 1;
         settings.SaveFaviconURL = 1;
         test::FakeWorld browser;
-        JobServices services = RealJobServices();
-        services.createBrowser = browser.BrowserFactory();
-        services.logFile = dir / "qelvari.log";
+        const JobServices services = browser.RealNetworkServices(dir / "qelvari.log");
 
         outcome = test::RunJob(settings, services);
 

@@ -176,11 +176,8 @@ TEST(RealRunLog, SixteenWorkersWriteEveryItemWithItsOwnResult) {
     settings.CreateLog = 1;
     settings.Connect = 16;
     test::FakeWorld browserOnly;
-    JobServices services = RealJobServices();
-    services.createBrowser = browserOnly.BrowserFactory();
-    services.logFile = dir / "qelvari.log";
 
-    test::RunJob(settings, std::move(services));
+    test::RunJob(settings, browserOnly.RealNetworkServices(dir / "qelvari.log"));
 
     std::map<std::string, std::string> logged;
     const std::regex item(R"(((FavURL|IconURL): \S+) -> ([A-Za-z! ]+)\(\d\dsec\))");

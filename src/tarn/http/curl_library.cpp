@@ -7,6 +7,9 @@ namespace tarn {
 
 namespace {
 
+// The host it is lent for, and a few that the host's redirects lead to.
+constexpr long KEPT_CONNECTIONS_PER_HANDLE = 4;
+
 struct CurlShareDeleter {
     void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
@@ -74,6 +77,18 @@ bool InitCurlOnce() {
 
 CURLSH* SharedSessionsAndNames() {
     return Library().Share();
+}
+
+std::unique_ptr<HttpConnectionPool::Connections> MakeConnections() {
+    auto connections = std::make_unique<HttpConnectionPool::Connections>();
+    if (InitCurlOnce()) {
+        connections->multi.reset(curl_multi_init());
+    }
+    if (connections->multi) {
+        curl_multi_setopt(connections->multi.get(), CURLMOPT_MAXCONNECTS,
+                          KEPT_CONNECTIONS_PER_HANDLE);
+    }
+    return connections;
 }
 
 } // namespace tarn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarn/http/http_connection_scope.h"
+#include "tarn/http/http_connection_pool.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -23,14 +23,19 @@ using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
 bool InitCurlOnce();
 
 // What every exchange of the process shares, whichever thread makes it: TLS sessions, so that a
-// new connection to a host resumes the last one's session, and resolved names. Connections
-// themselves are not shared between threads, which the library does not do safely; they are
-// kept per thread by a scope. Null when the library could not be set up.
+// new connection to a host resumes the last one's session, and resolved names. Connections are
+// not shared here: the library's shared connection cache is not safe between threads in this
+// version, so a pool lends whole multi handles instead. Null when the library could not be set
+// up.
 CURLSH* SharedSessionsAndNames();
 
-// A multi handle keeps its connections after each transfer until it is cleaned up.
-struct HttpConnectionScope::Connections {
+// A multi handle keeps its connections after each transfer until it is cleaned up; one thread
+// at a time drives it.
+struct HttpConnectionPool::Connections {
     CurlMulti multi;
 };
+
+// Null inside when the library could not be set up.
+std::unique_ptr<HttpConnectionPool::Connections> MakeConnections();
 
 } // namespace tarn

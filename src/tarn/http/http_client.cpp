@@ -2,6 +2,7 @@
 
 #include "tarn/http/address_gate.h"
 #include "tarn/http/curl_library.h"
+#include "tarn/http/http_connection_pool.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/http/url_parts.h"
 
@@ -232,18 +233,55 @@ void StoreFinalUrl(CURL* curl, std::string* finalUrl) {
     }
 }
 
+// A name that did not resolve, or a port that let the connection attempt run out its wait, is
+// taken to stay so for the run.
+void RememberUnanswered(CURL* curl, CURLcode result, UnansweringHosts& hosts) {
+    const char* hop = nullptr;
+    curl_off_t connected = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &hop) != CURLE_OK || hop == nullptr) {
+        return;
+    }
+    const std::optional<UrlParts> parts = ParseUrl(hop);
+    if (!parts) {
+        return;
+    }
+    if (result == CURLE_COULDNT_RESOLVE_HOST) {
+        hosts.RememberUnresolvedName(parts->host);
+    } else if (result == CURLE_OPERATION_TIMEDOUT &&
+               curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+               connected == 0) {
+        hosts.RememberSilentPort(parts->host, parts->port);
+    }
+}
+
+bool SpokeHttp2(CURL* curl) {
+    long version = 0;
+    return curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+           version >= CURL_HTTP_VERSION_2_0;
+}
+
 HttpOutcome Get(const std::string& url, BodySplitter& splitter,
                 const HttpExchangeControl& control) {
     const std::optional<UrlParts> parts = ParseUrl(url);
     if (!parts || !InitCurlOnce()) {
         return HttpOutcome::Failed;
     }
-    HttpConnectionScope::Connections* const kept = HttpConnectionScope::OfThisThread();
+    HttpConnectionPool* const pool = HttpConnectionScope::OfThisThread();
+    const std::string origin =
+        parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
+    HttpConnectionPool::Lease lease =
+        pool != nullptr ? pool->Take(origin, control.abort) : HttpConnectionPool::Lease();
+    // Asked only now, since the host may have failed another exchange while this one waited.
+    if (pool != nullptr && pool->Unanswering().Known(parts->host, parts->port)) {
+        return HttpOutcome::Failed;
+    }
     // Outside a scope the exchange's own handle closes its connection when it goes.
-    const CurlMulti own(kept == nullptr ? curl_multi_init() : nullptr);
-    CURLM* const multi = kept != nullptr ? kept->multi.get() : own.get();
+    const std::unique_ptr<HttpConnectionPool::Connections> own =
+        pool == nullptr ? MakeConnections() : nullptr;
+    HttpConnectionPool::Connections* const connections = pool != nullptr ? lease.Get() : own.get();
+    CURLM* const multi = connections != nullptr ? connections->multi.get() : nullptr;
     const CurlEasy curl(curl_easy_init());
-    Transfer transfer{curl.get(), splitter, kept != nullptr, control.responseHead};
+    Transfer transfer{curl.get(), splitter, pool != nullptr, control.responseHead};
     AddressGate gate(curl.get(), control.reach);
     CURLcode result = CURLE_FAILED_INIT;
     if (curl && multi != nullptr && Configure(curl.get(), parts->url, transfer, gate)) {
@@ -252,6 +290,12 @@ HttpOutcome Get(const std::string& url, BodySplitter& splitter,
         StoreResponseHead(curl.get(), control.responseHead);
         if (control.firstHopNonPublic != nullptr) {
             *control.firstHopNonPublic = gate.FirstHopNonPublic();
+        }
+        if (pool != nullptr) {
+            RememberUnanswered(curl.get(), result, pool->Unanswering());
+            if (SpokeHttp2(curl.get())) {
+                lease.SetMultiplexed();
+            }
         }
     }
     if (transfer.error) {

@@ -54,8 +54,8 @@ struct HttpExchangeControl {
     bool* firstHopNonPublic = nullptr;
 };
 
-// GET of an http or https URL over a connection of its own, or one the thread's
-// HttpConnectionScope keeps; HTTP/2 when a TLS peer offers it. When the receiver declines a piece
+// GET of an http or https URL over a connection of its own, or one of the pool that the thread's
+// HttpConnectionScope lends; HTTP/2 when a TLS peer offers it. When the receiver declines a piece
 // of an HTTP/1.1 body whose rest is small, the rest is read and dropped so that the kept
 // connection can carry the next request. TLS peers are verified against the system's certificate
 // authorities, or, when $SSL_CERT_FILE or $SSL_CERT_DIR is set, only against those of the bundle
@@ -69,7 +69,9 @@ HttpOutcome HttpGetBlocks(const std::string& url, const HttpBodyReceiver& onBloc
 
 // How long a silent peer may hold a request before it fails.
 struct HttpTimeouts {
-    std::chrono::milliseconds connect{std::chrono::seconds(60)};
+    // Long enough for TCP's retries to reach any live host; a connection scope's host that lets
+    // it run out is not tried again in the run.
+    std::chrono::milliseconds connect{std::chrono::seconds(20)};
     // A transfer that moves less than one byte a second for this long fails.
     std::chrono::seconds stall{60};
     // No exchange lasts longer: room for a peer that uses up the connect wait and then sends a

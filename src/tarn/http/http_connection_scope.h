@@ -1,28 +1,25 @@
 #pragma once
 
-#include <memory>
-
 namespace tarn {
 
-// While it lives, the HTTP exchanges of the thread that made it leave their connections open and
-// reuse them, as a browser does: one connection per host, kept alive between requests. Outside a
-// scope every exchange has a connection of its own. Ending the scope closes what it kept, so a
-// worker holds one for the length of its run and no server is left holding an idle connection
-// afterwards. Scopes nest; the innermost one is used.
+class HttpConnectionPool;
+
+// While it lives, the HTTP exchanges of the thread that made it leave their connections open in
+// the pool and reuse the pool's, as a browser does, and skip the hosts the pool knows did not
+// answer. Outside a scope every exchange has a connection of its own. Scopes nest; the innermost
+// one is used.
 class HttpConnectionScope {
 public:
-    HttpConnectionScope();
+    explicit HttpConnectionScope(HttpConnectionPool& pool);
     ~HttpConnectionScope();
     HttpConnectionScope(const HttpConnectionScope&) = delete;
     HttpConnectionScope& operator=(const HttpConnectionScope&) = delete;
 
-    struct Connections;
-    // The calling thread's innermost scope's connections, or nullptr.
-    static Connections* OfThisThread();
+    // The pool of the calling thread's innermost scope, or nullptr.
+    static HttpConnectionPool* OfThisThread();
 
 private:
-    std::unique_ptr<Connections> m_connections;
-    Connections* m_outer;
+    HttpConnectionPool* m_outer;
 };
 
 } // namespace tarn

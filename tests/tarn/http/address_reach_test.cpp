@@ -1,6 +1,7 @@
 #include "support/private_namespaces.h"
 #include "support/scoped_env.h"
 #include "tarn/http/http_client.h"
+#include "tarn/http/http_connection_pool.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/http/public_address.h"
 #include "testkit/local_http_server.h"
@@ -195,7 +196,8 @@ TEST(AddressReach, KeptConnectionToThePrivateNetworkServesNoStranger) {
     test::LocalHttpServer privateSite;
     ServePage(privateSite, "/page");
     privateSite.Start();
-    const tarn::HttpConnectionScope scope;
+    tarn::HttpConnectionPool pool;
+    const tarn::HttpConnectionScope scope(pool);
 
     EXPECT_EQ(Fetch(privateSite.Url("/page"), AddressReach::Anywhere).outcome,
               HttpOutcome::Completed);

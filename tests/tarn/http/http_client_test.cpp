@@ -231,9 +231,9 @@ TEST(HttpClient, FailsWhenTheServerRefusesOrNeverAnswers) {
     }
 }
 
-TEST(HttpClient, SilentServerIsGivenUpAfterAMinuteByDefault) {
+TEST(HttpClient, SilentServerIsGivenUpAfterTheDefaultWaits) {
     const tarn::HttpTimeouts timeouts = tarn::GetHttpTimeouts();
-    EXPECT_EQ(timeouts.connect, std::chrono::seconds(60));
+    EXPECT_EQ(timeouts.connect, std::chrono::seconds(20));
     EXPECT_EQ(timeouts.stall, std::chrono::seconds(60));
     EXPECT_EQ(timeouts.total, std::chrono::minutes(2));
 }
