@@ -7,7 +7,6 @@
 #include "tarn/http/http_connection_pool.h"
 #include "tarn/http/http_connection_scope.h"
 #include "tarn/platform/message_sink.h"
-#include "tarn/platform/staging_folder.h"
 #include "tarn/platform/thread_runtime.h"
 
 #include <algorithm>
@@ -100,9 +99,6 @@ std::uint32_t NFaviconExchange::MasterThreadProc(NFaviconExchange* job) {
 }
 
 std::int32_t NFaviconExchange::Run() {
-    timespec started{};
-    ::clock_gettime(CLOCK_REALTIME, &started);
-    tarn::RemoveStagingLeftovers(started);
     if (m_bStop) {
         return JOB_STOPPED;
     }

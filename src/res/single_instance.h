@@ -20,5 +20,6 @@ struct InstanceRefusal {
     std::string text;
 };
 
-// Takes the guard for this instance; nullopt when taken, else what to tell the user.
+// Takes the guard for this instance and, once it holds it, removes what a killed instance left
+// in the staging folder; nullopt when taken, else what to tell the user.
 std::optional<InstanceRefusal> TakeSingleInstanceGuard(tarn::NamedMutex& guard);
