@@ -104,7 +104,7 @@ std::int32_t NFaviconExchange::Run() {
     }
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_BEGIN, 0));
     const std::string userFolder =
-        m_pSettings->UseUserFolder != 0 ? m_pSettings->UserFolder : std::string();
+        m_pSettings->UseUserFolder != 0 ? m_pSettings->UserFolderPath() : std::string();
     m_queue = m_services.collectFavorites(m_finder, m_pSettings->DefaultFolder, userFolder);
     m_nFavorites = static_cast<std::int32_t>(m_queue.size());
     Notify(tarn::Notification(WM_FAVICON_STATUS, STATUS_COLLECT_END, 0));
@@ -117,7 +117,7 @@ std::int32_t NFaviconExchange::Run() {
 
     m_bOutput = m_pSettings->UseOutputFolder;
     if (m_bOutput != 0 && !m_pSettings->OutputFolder.empty() &&
-        !IsFolder(m_pSettings->OutputFolder)) {
+        !IsFolder(m_pSettings->OutputFolderPath())) {
         tarn::ShowMessage(OUTPUT_FOLDER_MISSING);
         m_bOutput = 0;
     }

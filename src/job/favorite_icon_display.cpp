@@ -27,7 +27,7 @@ FavoriteIconDisplay::FavoriteIconDisplay(const FaviconSettings& settings, std::i
       m_reportWriteFailure(std::move(reportWriteFailure)) {
     if (output != 0) {
         m_saveFlag = output;
-        m_storeFolder = settings.OutputFolder;
+        m_storeFolder = settings.OutputFolderPath();
         m_showing = settings.ShowFileManagerIcon != 0;
         return;
     }

@@ -3,7 +3,9 @@
 #include "tarn/platform/module_path.h"
 #include "tarn/platform/program_file.h"
 #include "tarn/platform/special_folder.h"
+#include "tarn/platform/xdg_folder.h"
 #include "tarn/profile/private_profile.h"
+#include "tarn/text/multibyte_text.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +15,18 @@ namespace {
 
 constexpr std::string_view SECTION = "Favicon";
 
-// Room for the longest path of the platform and its terminator, so a value keeps 260 bytes.
-constexpr std::size_t FOLDER_BUFFER_SIZE = 261;
+// Room for the longest path of the system and its terminator.
+constexpr std::size_t FOLDER_BUFFER_SIZE = FaviconSettings::FOLDER_MAX_BYTES + 1;
+
+// A folder written as "~/…" in the dialog or the file, as in a shell.
+std::string WithHomeFolder(const std::string& folder) {
+    if (!folder.starts_with("~/")) {
+        return folder;
+    }
+    std::string home = tarn::HomeFolder();
+    tarn::AppendSeparatorIfMissing(home, '/');
+    return home + folder.substr(2);
+}
 
 void LoadFolder(std::string& field, std::string_view key, const std::filesystem::path& file) {
     std::string value = tarn::GetPrivateProfileString(SECTION, key, "", FOLDER_BUFFER_SIZE, file);
@@ -46,6 +58,14 @@ std::string FolderText(const std::string& folder) {
 }
 
 } // namespace
+
+std::string FaviconSettings::UserFolderPath() const {
+    return WithHomeFolder(UserFolder);
+}
+
+std::string FaviconSettings::OutputFolderPath() const {
+    return WithHomeFolder(OutputFolder);
+}
 
 FaviconSettings FaviconSettings::Defaults() {
     FaviconSettings settings;

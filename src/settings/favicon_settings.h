@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,8 @@ struct FaviconSettings {
     static constexpr std::uint32_t MAX_CONNECT = 16;
     static constexpr std::uint32_t MIN_TIMEOUT = 1;
     static constexpr std::uint32_t MAX_TIMEOUT = 600;
+    // The longest path the system takes, in bytes, without its terminator.
+    static constexpr std::size_t FOLDER_MAX_BYTES = 4095;
 
     // What a missing settings file gives: the default folders searched, the pages analysed, also
     // those whose shortcut records an icon URL, the icons shown in the file manager,
@@ -46,6 +49,11 @@ struct FaviconSettings {
     // Writes every key; a failed write leaves the old file whole and returns the reason.
     [[nodiscard]] std::error_code Save() const { return Save(DefaultFile()); }
     [[nodiscard]] std::error_code Save(const std::filesystem::path& file) const;
+
+    // The folder to search and the output folder as the run uses them: a leading "~/" is the
+    // user's home folder.
+    std::string UserFolderPath() const;
+    std::string OutputFolderPath() const;
 
     // The current user's Favorites folder; false, with path unchanged, when there is none.
     static bool GetDefaultFavoritesFolder(std::string& path);

@@ -85,18 +85,47 @@ TEST(FaviconSettingsLoad, LeavesAFolderAloneWhenItsValueIsEmptyOrMissing) {
     EXPECT_EQ(LoadFrom(file).UserFolder, "");
 }
 
-TEST(FaviconSettingsLoad, CutsAFolderTo260Bytes) {
+// A folder was cut at 260 bytes, about 86 Japanese characters, and then used cut; the system
+// takes paths of 4095.
+TEST(FaviconSettingsLoad, KeepsAFolderAsLongAsTheSystemTakes) {
     test::TempDir dir;
     const fs::path file = dir / "qelvari.ini";
-    const std::string longFolder = "/" + std::string(299, 'f');
-    test::WriteFile(file, "[Favicon]\nOutputFolder=" + longFolder + "\n");
-    EXPECT_EQ(LoadFrom(file).OutputFolder, longFolder.substr(0, 260));
+    std::string longest = "/";
+    while (longest.size() + 3 <= FaviconSettings::FOLDER_MAX_BYTES) {
+        longest += "\xE5\xAD\x97"; // 字
+    }
+    longest.resize(FaviconSettings::FOLDER_MAX_BYTES, 'f');
+    test::WriteFile(file, "[Favicon]\nOutputFolder=" + longest + "\nUserFolder=" + longest + "g\n");
+    const FaviconSettings settings = LoadFrom(file);
+    EXPECT_EQ(settings.OutputFolder, longest);
+    EXPECT_EQ(settings.UserFolder, longest);
+}
+
+// "~/Icons/" was taken literally, as a folder named "~" in the current folder.
+TEST(FaviconSettingsLoad, AFolderStartingWithTildeIsInTheHomeFolder) {
+    const test::ScopedEnv home("HOME", "/home/u");
+    struct Case {
+        std::string written;
+        std::string used;
+    };
+    const Case cases[] = {
+        {"~/Icons/", "/home/u/Icons/"}, {"~/", "/home/u/"}, {"~user/Icons/", "~user/Icons/"},
+        {"/srv/~/x/", "/srv/~/x/"},     {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        FaviconSettings settings;
+        settings.UserFolder = c.written;
+        settings.OutputFolder = c.written;
+        EXPECT_EQ(settings.UserFolderPath(), c.used);
+        EXPECT_EQ(settings.OutputFolderPath(), c.used);
+    }
 }
 
 TEST(FaviconSettingsLoad, CutsAFolderAtACharacterBoundaryAndSavesItWhole) {
     struct Case {
         tarn::CodePage codePage;
-        std::string straddling; // a character whose bytes run from byte 259 past byte 260
+        std::string straddling; // a character whose bytes run past the last byte kept
     };
     const Case cases[] = {
         {tarn::CodePage::Utf8, "\xE3\x81\x82"}, // あ
@@ -108,7 +137,7 @@ TEST(FaviconSettingsLoad, CutsAFolderAtACharacterBoundaryAndSavesItWhole) {
         tarn::ScopedCodePage codePage(c.codePage);
         test::TempDir dir;
         const fs::path file = dir / "qelvari.ini";
-        const std::string whole = "/" + std::string(258, 'f');
+        const std::string whole = "/" + std::string(FaviconSettings::FOLDER_MAX_BYTES - 2, 'f');
         test::WriteFile(file, "[Favicon]\nUserFolder=" + whole + c.straddling + "g\n");
         const FaviconSettings settings = LoadFrom(file);
         EXPECT_EQ(settings.UserFolder, whole);

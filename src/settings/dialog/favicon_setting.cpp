@@ -10,11 +10,8 @@
 
 namespace {
 
-// Room for the longest folder the settings file keeps, counted in bytes.
-constexpr std::size_t FOLDER_MAX_BYTES = 256;
-
 bool FolderText(tarn::DataExchange& dx, int id, std::string& folder) {
-    if (!dx.Text(id, folder, FOLDER_MAX_BYTES)) {
+    if (!dx.Text(id, folder, FaviconSettings::FOLDER_MAX_BYTES)) {
         return false;
     }
     // The settings file keeps one value per line, so such a folder could never be saved.

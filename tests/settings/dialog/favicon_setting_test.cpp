@@ -302,11 +302,12 @@ private slots:
         QCOMPARE(m_dialog->GetSettings().UserFolder, std::string());
     }
 
-    void folderBoxesTakeNoMoreThan256Bytes() {
+    void folderBoxesTakeNoMoreThanTheSystemsLongestPath() {
         Open(FaviconSettings::Defaults());
         QLineEdit* edit = Edit(IDC_USER_FOLDER);
-        // 85 three-byte characters make 255 bytes; one more would make 258.
-        const QString almostFull = QString(85, QChar(u'字'));
+        // 1364 three-byte characters and two letters make 4094 bytes; one more character would
+        // make 4097.
+        const QString almostFull = QString(1364, QChar(u'字')) + QStringLiteral("xy");
         edit->setText(almostFull);
         edit->setEnabled(true);
         edit->end(false);
@@ -329,20 +330,20 @@ private slots:
         FaviconSettings settings = FaviconSettings::Defaults();
         settings.UseUserFolder = 1;
         settings.UseOutputFolder = 1;
-        const std::string overlong = "/" + std::string(259, 'x');
+        const std::string overlong = "/" + std::string(FaviconSettings::FOLDER_MAX_BYTES + 3, 'x');
         (box == IDC_USER_FOLDER ? settings.UserFolder : settings.OutputFolder) = overlong;
         Open(settings);
         QCOMPARE(Edit(box)->text().toStdString(), overlong);
         QVERIFY(!PressOk());
         QCOMPARE(m_messages->Texts(),
-                 std::vector<std::string>{"256バイト以内で入力してください。"});
+                 std::vector<std::string>{"4095バイト以内で入力してください。"});
         QCOMPARE(m_dialog->focusWidget(), Control(box));
         QCOMPARE(Edit(box)->selectedText().toStdString(), overlong);
 
         // Shortening it by hand is possible and then accepted.
         Edit(box)->setSelection(0, 10);
         QTest::keyClick(Edit(box), Qt::Key_Delete);
-        QCOMPARE(Edit(box)->text().size(), 250);
+        QCOMPARE(Edit(box)->text().size(), static_cast<int>(FaviconSettings::FOLDER_MAX_BYTES - 6));
         QVERIFY(PressOk());
     }
 
