@@ -16,14 +16,14 @@ GuiMessageSink::~GuiMessageSink() {
 
 void GuiMessageSink::ShowMessage(std::string_view text) {
     if (QThread::currentThread() == qApp->thread()) {
-        ShowOnThisThread(text);
+        tarn::ShowMessageBox(m_pOwner, text, tarn::MessageIcon::None);
         return;
     }
+    // The box is shown later, when this sink may be gone: it takes what it needs along.
     QMetaObject::invokeMethod(
-        qApp, [this, message = std::string(text)] { ShowOnThisThread(message); },
-        Qt::BlockingQueuedConnection);
-}
-
-void GuiMessageSink::ShowOnThisThread(std::string_view text) const {
-    tarn::ShowMessageBox(m_pOwner, text, tarn::MessageIcon::None);
+        qApp,
+        [owner = m_pOwner, message = std::string(text)] {
+            tarn::ShowMessageBox(owner, message, tarn::MessageIcon::None);
+        },
+        Qt::QueuedConnection);
 }

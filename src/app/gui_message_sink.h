@@ -7,9 +7,9 @@
 #include <string_view>
 
 // Shows the program's messages as message boxes on the user-interface thread. A job thread that
-// shows one waits until the user has closed it, as it would at a box of its own. Installed for
-// its lifetime; create it on the user-interface thread, before any job starts, and let it
-// outlive every job.
+// shows one goes on at once: a box waiting for OK must not hold up the run, whose progress the
+// window keeps showing meanwhile. Installed for its lifetime; create it on the user-interface
+// thread, before any job starts.
 class GuiMessageSink : public tarn::MessageSink {
 public:
     GuiMessageSink();
@@ -23,7 +23,5 @@ public:
     void ShowMessage(std::string_view text) override;
 
 private:
-    void ShowOnThisThread(std::string_view text) const;
-
     QPointer<QWidget> m_pOwner;
 };

@@ -2,6 +2,7 @@
 
 #include "job/browser_missing_text.h"
 #include "job/favicon_messages.h"
+#include "job/output_folder_problem.h"
 #include "job/write_back_failure_text.h"
 #include "res/string_table.h"
 #include "tarn/http/http_connection_pool.h"
@@ -11,21 +12,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr std::string_view OUTPUT_FOLDER_MISSING =
-    "指定された出力フォルダが存在しません。アイコンの出力をせずに処理します。";
-
-bool IsFolder(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
 
 // The settings allow at most 600 seconds; a record filled by other means must not wrap around
 // into a short wait.
@@ -116,10 +108,12 @@ std::int32_t NFaviconExchange::Run() {
     }
 
     m_bOutput = m_pSettings->UseOutputFolder;
-    if (m_bOutput != 0 && !m_pSettings->OutputFolder.empty() &&
-        !IsFolder(m_pSettings->OutputFolderPath())) {
-        tarn::ShowMessage(OUTPUT_FOLDER_MISSING);
-        m_bOutput = 0;
+    if (m_bOutput != 0 && !m_pSettings->OutputFolder.empty()) {
+        if (const std::optional<std::string> problem =
+                OutputFolderProblem(m_pSettings->OutputFolderPath())) {
+            tarn::ShowMessage(*problem);
+            m_bOutput = 0;
+        }
     }
 
     m_pIconDisplay = std::make_unique<FavoriteIconDisplay>(

@@ -11,28 +11,29 @@ class GuiMessageSinkTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aJobThreadWaitsUntilItsMessageWasShownOnTheWindowThread() {
+    // A message box shown during a run (the missing output folder) held the run until OK.
+    void aJobThreadGoesOnWhileItsMessageIsShownOnTheWindowThread() {
         const GuiMessageSink sink;
         std::atomic<bool> returned = false;
+        bool shown = false;
         bool shownOnWindowThread = false;
-        bool callerWaited = false;
+        bool callerWentOn = false;
         tarn::SetMessageBoxHandlerForTesting([&](std::string_view text, tarn::MessageIcon icon) {
             QCOMPARE(QString::fromUtf8(text), QStringLiteral("出力フォルダがありません"));
             QCOMPARE(icon, tarn::MessageIcon::None);
             shownOnWindowThread = QThread::currentThread() == qApp->thread();
-            // Time for a caller that did not wait to come back.
-            QThread::msleep(50);
-            callerWaited = !returned;
+            callerWentOn = returned;
+            shown = true;
         });
         std::thread job([&] {
             tarn::ShowMessage("出力フォルダがありません");
             returned = true;
         });
-        QTRY_VERIFY(returned);
         job.join();
+        QTRY_VERIFY(shown);
         tarn::SetMessageBoxHandlerForTesting({});
         QVERIFY(shownOnWindowThread);
-        QVERIFY(callerWaited);
+        QVERIFY(callerWentOn);
     }
 
     void theWindowThreadShowsItsOwnMessageAtOnce() {

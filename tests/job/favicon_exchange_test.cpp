@@ -5,6 +5,7 @@
 #include "job_harness.h"
 #include "res/string_table.h"
 #include "support/recording_message_sink.h"
+#include "support/unprivileged_files.h"
 #include "testkit/temp_dir.h"
 
 #include <algorithm>
@@ -22,9 +23,6 @@ namespace {
 using tarn::EXCHANGE_SIGNATURE;
 using tarn::Notification;
 using Notifications = std::vector<Notification>;
-
-constexpr std::string_view OUTPUT_FOLDER_MISSING =
-    "指定された出力フォルダが存在しません。アイコンの出力をせずに処理します。";
 
 Notification Status(std::uintptr_t code, std::intptr_t parameter = 0) {
     return Notification(WM_FAVICON_STATUS, code, parameter);
@@ -359,24 +357,39 @@ TEST_F(JobTest, EveryFavoriteIsCountedOnceWithOneWorkerAndWithSixteen) {
     }
 }
 
+// An output folder the user could not write gave "0 found", and the messages named no folder:
+// the run says once what is wrong with which folder and goes on without storing there.
 TEST_F(JobTest, OutputFolderIsCheckedOnceBeforeTheIconPhase) {
     std::filesystem::create_directories(m_dir / "out");
+    std::filesystem::create_directories(m_dir / "closed");
+    std::filesystem::permissions(m_dir / "closed", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
     test::WriteFile(m_dir / "plain-file", "x");
+    const std::string without = "アイコンの出力をせずに処理します。";
+    const auto told = [&](const std::string& folder, const std::string& what) {
+        return "指定された出力フォルダ（" + folder + "）" + what + without;
+    };
     struct Case {
         const char* name;
         std::int32_t useOutputFolder;
         std::string outputFolder;
-        bool warned;
+        std::string warning;
         std::int32_t saveFlag;
     };
+    const std::string missing = (m_dir / "missing").string() + "/";
+    const std::string plainFile = (m_dir / "plain-file").string();
+    const std::string closed = (m_dir / "closed").string();
     const Case cases[] = {
-        {"existing folder", 1, (m_dir / "out").string(), false, 1},
-        {"existing folder with closing separator", 1, (m_dir / "out").string() + "/", false, 1},
-        {"missing folder", 1, (m_dir / "missing").string() + "/", true, 0},
-        {"a file, not a folder", 1, (m_dir / "plain-file").string(), true, 0},
-        {"empty folder text", 1, "", false, 1},
-        {"output off", 0, (m_dir / "missing").string(), false, 0},
+        {"existing folder", 1, (m_dir / "out").string(), "", 1},
+        {"existing folder with closing separator", 1, (m_dir / "out").string() + "/", "", 1},
+        {"missing folder", 1, missing, told(missing, "が存在しません。"), 0},
+        {"a file, not a folder", 1, plainFile, told(plainFile, "はフォルダではありません。"), 0},
+        {"a folder closed to writing", 1, closed,
+         told(closed, "に書き込めません（Permission denied）。"), 0},
+        {"empty folder text", 1, "", "", 1},
+        {"output off", 0, (m_dir / "missing").string(), "", 0},
     };
+    const test::UnprivilegedFiles unprivileged;
     AddFavoritesWithIcons(1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,9 +403,8 @@ TEST_F(JobTest, OutputFolderIsCheckedOnceBeforeTheIconPhase) {
             test::RunJob(settings, output.Services(m_dir / "qelvari.log"));
 
         EXPECT_EQ(outcome.result, JOB_DONE);
-        EXPECT_EQ(sink.Messages(),
-                  c.warned ? std::vector<std::string>{std::string(OUTPUT_FOLDER_MISSING)}
-                           : std::vector<std::string>{});
+        EXPECT_EQ(sink.Messages(), c.warning.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{c.warning});
         EXPECT_EQ(output.SaveFlags(), std::vector<std::int32_t>{c.saveFlag});
     }
 }
