@@ -99,8 +99,14 @@ bool CQelvariDlg::OnInitDialog() {
     m_webLink.MarkVisited(false);
     m_webLink.SetUnderlined(false);
     RefreshControlState();
-    m_settings.Load(m_settingsFile);
+    std::vector<std::string> corrections;
+    m_settings.Load(m_settingsFile, &corrections);
     RefreshConditions();
+    std::string said;
+    for (const std::string& correction : corrections) {
+        said += (said.empty() ? "" : " ") + correction;
+    }
+    SetStatusText(said);
     return true;
 }
 

@@ -184,8 +184,13 @@ int main(int argc, char** argv) {
         return refusal->heldElsewhere ? EXIT_ALREADY_RUNNING : EXIT_NO_LOCK;
     }
     FaviconSettings settings;
+    std::vector<std::string> corrections;
     settings.Load(arguments.settingsFile.value_or(
-        tarn::LocateProgramFile(folder / "qelvari.ini", tarn::UserFileKind::Config)));
+                      tarn::LocateProgramFile(folder / "qelvari.ini", tarn::UserFileKind::Config)),
+                  &corrections);
+    for (const std::string& correction : corrections) {
+        std::cerr << correction << "\n";
+    }
     return RunJob(settings,
                   tarn::LocateProgramFile(folder / "qelvari.log", tarn::UserFileKind::State));
 }

@@ -5,11 +5,15 @@
 #include "tarn/platform/special_folder.h"
 #include "tarn/platform/xdg_folder.h"
 #include "tarn/profile/private_profile.h"
+#include "tarn/profile/profile_file.h"
 #include "tarn/text/multibyte_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -28,20 +32,73 @@ std::string WithHomeFolder(const std::string& folder) {
     return home + folder.substr(2);
 }
 
-void LoadFolder(std::string& field, std::string_view key, const std::filesystem::path& file) {
-    std::string value = tarn::GetPrivateProfileString(SECTION, key, "", FOLDER_BUFFER_SIZE, file);
-    if (!value.empty()) {
-        field = std::move(value);
+// A whole decimal number, a sign allowed; nullopt for any other text.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const char* begin = text.starts_with('+') ? text.data() + 1 : text.data();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || begin == end) {
+        return std::nullopt;
     }
+    return value;
 }
 
-std::uint32_t LoadNumber(std::string_view key, std::uint32_t defaultValue, std::uint32_t low,
-                         std::uint32_t high, const std::filesystem::path& file) {
-    const auto value = static_cast<std::uint32_t>(
-        tarn::GetPrivateProfileInt(SECTION, key, static_cast<std::int32_t>(defaultValue), file));
-    // A hand-edited 0 or 40 would start no worker or thousands; keep the job to what it can run.
-    return std::clamp(value, low, high);
-}
+// Reads the file's values once, telling what could not be used as written.
+class SettingsReader {
+public:
+    SettingsReader(const std::filesystem::path& file, std::vector<std::string>* corrections)
+        : m_corrections(corrections) {
+        std::optional<tarn::ProfileFileText> read =
+            tarn::ReadProfileFile(file, tarn::ProfileDocument::MAX_FILE_SIZE);
+        if (read) {
+            m_document = tarn::ProfileDocument(std::move(read->text));
+        }
+    }
+
+    std::int32_t Flag(std::string_view key, std::int32_t defaultValue) {
+        return static_cast<std::int32_t>(Number(key, std::int64_t{defaultValue},
+                                                std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max()));
+    }
+
+    std::uint32_t Count(std::string_view key, std::uint32_t defaultValue, std::uint32_t low,
+                        std::uint32_t high) {
+        return static_cast<std::uint32_t>(Number(key, std::int64_t{defaultValue}, low, high));
+    }
+
+    void Folder(std::string& field, std::string_view key) {
+        std::string value =
+            tarn::GetProfileString(m_document, SECTION, key, "", FOLDER_BUFFER_SIZE);
+        if (!value.empty()) {
+            field = std::move(value);
+        }
+    }
+
+private:
+    // A hand-edited 0 or 40 workers would start none or thousands, and "yes" for a flag was read
+    // as off: the value used is the default, or the nearest in range, and the user is told.
+    std::int64_t Number(std::string_view key, std::int64_t defaultValue, std::int64_t low,
+                        std::int64_t high) {
+        const std::string text = tarn::GetProfileString(m_document, SECTION, key, "", 64);
+        if (text.empty()) {
+            return defaultValue;
+        }
+        const std::optional<std::int64_t> number = ParseWholeNumber(text);
+        const std::int64_t used = number ? std::clamp(*number, low, high) : defaultValue;
+        if (m_corrections != nullptr && (!number || used != *number)) {
+            m_corrections->push_back(
+                "設定ファイルの " + std::string(key) + "=" + text +
+                (number ? " は範囲（" + std::to_string(low) + "～" + std::to_string(high) + "）外の"
+                        : " は数値ではない") +
+                "ため、" + std::to_string(used) + " を使用します。");
+        }
+        return used;
+    }
+
+    tarn::ProfileDocument m_document;
+    std::vector<std::string>* m_corrections;
+};
 
 std::string FlagText(std::int32_t flag) {
     return flag != 0 ? "1" : "0";
@@ -85,23 +142,22 @@ std::filesystem::path FaviconSettings::DefaultFile() {
                                    tarn::UserFileKind::Config);
 }
 
-void FaviconSettings::Load(const std::filesystem::path& file) {
+void FaviconSettings::Load(const std::filesystem::path& file,
+                           std::vector<std::string>* corrections) {
     static const FaviconSettings defaults = Defaults();
-    auto flag = [&](std::string_view key, std::int32_t defaultValue) {
-        return tarn::GetPrivateProfileInt(SECTION, key, defaultValue, file);
-    };
-    DefaultFolder = flag("DefaultFolder", defaults.DefaultFolder);
-    UseUserFolder = flag("UseUserFolder", defaults.UseUserFolder);
-    LoadFolder(UserFolder, "UserFolder", file);
-    AnalyzeFound = flag("AnalyzeFound", defaults.AnalyzeFound);
-    SaveFaviconURL = flag("SaveFaviconURL", defaults.SaveFaviconURL);
-    AnalyzeHtml = flag("AnalyzeHtml", defaults.AnalyzeHtml);
-    CreateLog = flag("CreateLog", defaults.CreateLog);
-    UseOutputFolder = flag("UseOutputFolder", defaults.UseOutputFolder);
-    LoadFolder(OutputFolder, "OutputFolder", file);
-    ShowFileManagerIcon = flag("ShowFileManagerIcon", defaults.ShowFileManagerIcon);
-    Connect = LoadNumber("Connect", defaults.Connect, MIN_CONNECT, MAX_CONNECT, file);
-    Timeout = LoadNumber("Timeout", defaults.Timeout, MIN_TIMEOUT, MAX_TIMEOUT, file);
+    SettingsReader read(file, corrections);
+    DefaultFolder = read.Flag("DefaultFolder", defaults.DefaultFolder);
+    UseUserFolder = read.Flag("UseUserFolder", defaults.UseUserFolder);
+    read.Folder(UserFolder, "UserFolder");
+    AnalyzeFound = read.Flag("AnalyzeFound", defaults.AnalyzeFound);
+    SaveFaviconURL = read.Flag("SaveFaviconURL", defaults.SaveFaviconURL);
+    AnalyzeHtml = read.Flag("AnalyzeHtml", defaults.AnalyzeHtml);
+    CreateLog = read.Flag("CreateLog", defaults.CreateLog);
+    UseOutputFolder = read.Flag("UseOutputFolder", defaults.UseOutputFolder);
+    read.Folder(OutputFolder, "OutputFolder");
+    ShowFileManagerIcon = read.Flag("ShowFileManagerIcon", defaults.ShowFileManagerIcon);
+    Connect = read.Count("Connect", defaults.Connect, MIN_CONNECT, MAX_CONNECT);
+    Timeout = read.Count("Timeout", defaults.Timeout, MIN_TIMEOUT, MAX_TIMEOUT);
 }
 
 std::error_code FaviconSettings::Save(const std::filesystem::path& file) const {

@@ -42,9 +42,11 @@ struct FaviconSettings {
     // folder is writable, else qelvari.ini in $XDG_CONFIG_HOME/qelvari.
     static std::filesystem::path DefaultFile();
 
-    // Fills the record from the file; a missing file or key gives that key's default.
+    // Fills the record from the file; a missing file or key gives that key's default. A value
+    // that is no number gives the default, one out of range the nearest value in range; each
+    // such value is named in corrections (key, value read, value used), when given.
     void Load() { Load(DefaultFile()); }
-    void Load(const std::filesystem::path& file);
+    void Load(const std::filesystem::path& file, std::vector<std::string>* corrections = nullptr);
 
     // Writes every key; a failed write leaves the old file whole and returns the reason.
     [[nodiscard]] std::error_code Save() const { return Save(DefaultFile()); }

@@ -380,6 +380,19 @@ private slots:
         QVERIFY2(Conditions().contains(quoted), qPrintable(Conditions()));
     }
 
+    // A value the settings file could not give as written was used all the same, unsaid.
+    void opensNamingASettingsValueItCouldNotUse() {
+        std::string text = test::ReadFile(m_site->SettingsFile());
+        const std::size_t timeout = text.find("Timeout=");
+        QVERIFY(timeout != std::string::npos);
+        text.replace(timeout, text.find('\n', timeout) - timeout, "Timeout=-5");
+        test::WriteFile(m_site->SettingsFile(), text);
+        Open();
+        QCOMPARE(Status(), QStringLiteral("設定ファイルの Timeout=-5 は範囲（1～600）外のため、1 "
+                                          "を使用します。"));
+        QCOMPARE(m_dialog->GetSettings().Timeout, 1u);
+    }
+
     void settingsOkResetsTheProgressAndCancelKeepsIt_data() {
         QTest::addColumn<bool>("ok");
         QTest::newRow("OK") << true;

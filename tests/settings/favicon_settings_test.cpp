@@ -163,25 +163,56 @@ TEST(FaviconSettingsLoad, ReadsAQuotedFolderWithoutItsQuotesAndKeepsBlanksThroug
     }
 }
 
-TEST(FaviconSettingsLoad, BringsOutOfRangeNumbersIntoRange) {
+// "Timeout=-5" became 600 seconds and "DefaultFolder=yes" off, and nobody was told: a value
+// out of range is brought to the nearest in range, one that is no number gives the default, and
+// each is named once with the value used.
+TEST(FaviconSettingsLoad, NamesEveryValueItCouldNotUseAsWritten) {
     struct Case {
-        std::string connect;
-        std::string timeout;
-        std::uint32_t expectedConnect;
-        std::uint32_t expectedTimeout;
+        std::string keys;
+        std::uint32_t connect;
+        std::uint32_t timeout;
+        std::int32_t defaultFolder;
+        std::vector<std::string> corrections;
     };
     const Case cases[] = {
-        {"0", "0", 1, 1},       {"40", "1000", 16, 600}, {"-1", "-1", 16, 600},
-        {"16", "600", 16, 600}, {"1", "1", 1, 1},        {"x", "", 1, 10},
+        {"Connect=16\nTimeout=600\nDefaultFolder=2\n", 16, 600, 2, {}},
+        {"Connect=+1\nTimeout=1\nDefaultFolder=-3\n", 1, 1, -3, {}},
+        {"Connect=\nTimeout=\n", 4, 10, 1, {}},
+        {"Connect=0\nTimeout=1000\n",
+         1,
+         600,
+         1,
+         {"設定ファイルの Connect=0 は範囲（1～16）外のため、1 を使用します。",
+          "設定ファイルの Timeout=1000 は範囲（1～600）外のため、600 を使用します。"}},
+        {"Timeout=-5\n",
+         4,
+         1,
+         1,
+         {"設定ファイルの Timeout=-5 は範囲（1～600）外のため、1 を使用します。"}},
+        {"Connect=x\nDefaultFolder=yes\n",
+         4,
+         10,
+         1,
+         {"設定ファイルの DefaultFolder=yes は数値ではないため、1 を使用します。",
+          "設定ファイルの Connect=x は数値ではないため、4 を使用します。"}},
+        {"Connect=99999999999999999999\n",
+         4,
+         10,
+         1,
+         {"設定ファイルの Connect=99999999999999999999 は数値ではないため、4 を使用します。"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.connect + "/" + c.timeout);
+        SCOPED_TRACE(c.keys);
         test::TempDir dir;
         const fs::path file = dir / "qelvari.ini";
-        test::WriteFile(file, "[Favicon]\nConnect=" + c.connect + "\nTimeout=" + c.timeout + "\n");
-        const FaviconSettings settings = LoadFrom(file);
-        EXPECT_EQ(settings.Connect, c.expectedConnect);
-        EXPECT_EQ(settings.Timeout, c.expectedTimeout);
+        test::WriteFile(file, "[Favicon]\n" + c.keys);
+        FaviconSettings settings;
+        std::vector<std::string> corrections;
+        settings.Load(file, &corrections);
+        EXPECT_EQ(settings.Connect, c.connect);
+        EXPECT_EQ(settings.Timeout, c.timeout);
+        EXPECT_EQ(settings.DefaultFolder, c.defaultFolder);
+        EXPECT_EQ(corrections, c.corrections);
     }
 }
 
