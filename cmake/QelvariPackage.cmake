@@ -2,12 +2,13 @@
 # dependencies are named by hand, as Debian 12 calls them, so that no packaging tools are needed.
 set(CPACK_PACKAGE_NAME qelvari)
 set(CPACK_PACKAGE_VENDOR "Qelvari")
-set(CPACK_PACKAGE_CONTACT "Qelvari <qelvari@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gets the site icon of every Internet Shortcut in the Favorites")
+set(CPACK_PACKAGE_CONTACT "Qelvari Developers <qelvari@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gets the site icon of every favorite in the Favorites")
+# Lines of at most 80 characters, their leading blank included, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "For every Internet Shortcut (.url) in the Favorites folders, Qelvari finds the site's icon, \
-downloads it and has a headless browser fetch it into its cache. It has a small Japanese \
-window and a terminal runner, qelvari-run.")
+    "For every favorite in the Favorites folders (Internet Shortcuts and Link\n\
+files), Qelvari finds the site's icon, downloads it, stores it and has the file\n\
+manager show it. It has a small window and a terminal runner, qelvari-run.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY qelvari)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

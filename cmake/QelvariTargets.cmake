@@ -61,3 +61,15 @@ function(qelvari_qtests label)
                                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELVARI_BROWSER_AS_ROOT=1")
     endforeach()
 endfunction()
+
+# Installs the file gzipped into the destination, as Debian wants manual pages and changelogs;
+# -n keeps the build's time out of it, so that one source always gives the same bytes.
+function(qelvari_install_gzipped source destination)
+    get_filename_component(name ${source} NAME)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${source} ${compressed}
+                       DEPENDS ${source} VERBATIM)
+    add_custom_target(gzip_${name} ALL DEPENDS ${compressed})
+    install(FILES ${compressed} DESTINATION ${destination})
+endfunction()

@@ -8,25 +8,30 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed: ${installed}")
 endif()
 
-# Exactly the two programs, their manual pages, the menu entry, the software-centre description
-# and the icons; no tests, tools or libraries.
+# Exactly the two programs, their manual pages, the menu entry, the software-centre description,
+# the icons, the licence and the history; no tests, tools or libraries.
 file(GLOB_RECURSE files RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT files)
 set(expected
     bin/qelvari
     bin/qelvari-run
     share/applications/qelvari.desktop
+    share/doc/qelvari/changelog.gz
+    share/doc/qelvari/copyright
     share/icons/hicolor/128x128/apps/qelvari.png
     share/icons/hicolor/16x16/apps/qelvari.png
     share/icons/hicolor/32x32/apps/qelvari.png
-    share/man/man1/qelvari-run.1
-    share/man/man1/qelvari.1
+    share/icons/hicolor/48x48/apps/qelvari.png
+    share/icons/hicolor/64x64/apps/qelvari.png
+    share/icons/hicolor/scalable/apps/qelvari.svg
+    share/man/man1/qelvari-run.1.gz
+    share/man/man1/qelvari.1.gz
     share/metainfo/io.github.qelvari.qelvari.metainfo.xml)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "installed files:\n${files}\nexpected:\n${expected}")
 endif()
 
-foreach(size 16 32 128)
+foreach(size 16 32 48 64 128)
     # Width and height stand at bytes 16 to 23 of a PNG, in its IHDR chunk.
     file(READ ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/qelvari.png header
          LIMIT 24 HEX)
@@ -68,10 +73,10 @@ endif()
 # Each manual page formats without a warning and names its program.
 foreach(program qelvari qelvari-run)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 ${MAN} --warnings
-                            -E UTF-8 -l ${PREFIX}/share/man/man1/${program}.1
+                            -E UTF-8 -l ${PREFIX}/share/man/man1/${program}.1.gz
                     OUTPUT_VARIABLE page ERROR_VARIABLE complaints RESULT_VARIABLE result)
     if(NOT result EQUAL 0 OR NOT complaints STREQUAL "" OR NOT page MATCHES "NAME\n +${program} -")
-        message(FATAL_ERROR "man -l ${program}.1 gave ${result}: ${complaints}${page}")
+        message(FATAL_ERROR "man -l ${program}.1.gz gave ${result}: ${complaints}${page}")
     endif()
 endforeach()
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the application icon (a globe with a download arrow) as PNG files of 16, 32 and 128 pixels.
+"""Draws the application icon (a globe with a download arrow) as PNG files of 16, 32, 48, 64 and
+128 pixels, and as a scalable picture of the same shapes.
 
-Run it to regenerate qelvari-16.png, qelvari-32.png and qelvari-128.png; it needs nothing beyond
-Python itself."""
+Run it to regenerate qelvari-SIZE.png and qelvari.svg; it needs nothing beyond Python itself."""
 import math
 import struct
 import zlib
@@ -85,6 +85,40 @@ def png(size, pixels):
             + chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
 
 
-for side in (16, 32, 128):
+def arrow_path():
+    """The arrow's outline in a 100-unit square: the shaft, then the head."""
+    points = [(69, 50), (85, 50), (85, 70), (96, 70), (77, 97), (58, 70), (69, 70)]
+    return "M" + " L".join(f"{x},{y}" for x, y in points) + " Z"
+
+
+def svg():
+    """The same shapes as sample(), in a 100-unit square."""
+    grid = "#aad2ff"
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 100 100">
+  <defs>
+    <linearGradient id="shade" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="#2878e6"/>
+      <stop offset="1" stop-color="#1a4e96"/>
+    </linearGradient>
+    <clipPath id="globe"><circle cx="44" cy="44" r="34"/></clipPath>
+  </defs>
+  <circle cx="44" cy="44" r="37" fill="#143c82"/>
+  <circle cx="44" cy="44" r="34" fill="url(#shade)"/>
+  <g clip-path="url(#globe)" stroke="{grid}" stroke-width="3.5" fill="none">
+    <line x1="4" y1="44" x2="84" y2="44"/>
+    <line x1="44" y1="4" x2="44" y2="84"/>
+    <line x1="4" y1="24" x2="84" y2="24"/>
+    <line x1="4" y1="64" x2="84" y2="64"/>
+    <ellipse cx="44" cy="44" rx="22" ry="40" stroke-width="5.6"/>
+  </g>
+  <path d="{arrow_path()}" fill="#f08a00" stroke="#ffffff" stroke-width="12"
+        stroke-linejoin="round" paint-order="stroke"/>
+</svg>
+"""
+
+
+for side in (16, 32, 48, 64, 128):
     with open(f"qelvari-{side}.png", "wb") as out:
         out.write(png(side, render(side)))
+with open("qelvari.svg", "w", encoding="utf-8") as out:
+    out.write(svg())
