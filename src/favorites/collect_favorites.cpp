@@ -7,9 +7,14 @@
 #include "tarn/search/find_path_set.h"
 #include "tarn/text/multibyte_text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,31 @@ std::deque<Favorite> ReadFavorites(std::deque<std::string>& paths) {
     }
     paths.clear();
     return favorites;
+}
+
+// What a folder that gave no favorite is: missing, no folder, closed to the user, or without a
+// favorite in it.
+std::string FolderState(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return errno == ENOENT ? "存在しません" : std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "フォルダではありません";
+    }
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return "お気に入りがありません";
+}
+
+// The message, then each folder on a line of its own with what it is.
+std::string NamingFolders(unsigned messageId, const std::vector<std::string>& folders) {
+    std::string text(LoadResString(messageId));
+    for (const std::string& folder : folders) {
+        text += "\n" + folder + "（" + FolderState(folder) + "）";
+    }
+    return text;
 }
 
 // Adds the Favorites folders of all users and of the current user, in that order; false when
@@ -55,10 +85,15 @@ std::deque<Favorite> CollectFavorites(tarn::NFileFind& finder, std::int32_t defa
                                       const std::string& userFolder) {
     tarn::NFindPathSet pathSet;
     if (defaultFolder != 0 && !AddDefaultFolders(pathSet)) {
-        tarn::ShowMessage(LoadResString(IDS_FAVORITES_FOLDER_NOT_FOUND));
+        tarn::ShowMessage(
+            NamingFolders(IDS_FAVORITES_FOLDER_NOT_FOUND, {tarn::UserFavoritesFolder()}));
     }
     if (!userFolder.empty()) {
         pathSet.Add(userFolder, FAVORITE_PATTERN, true);
+    }
+    std::vector<std::string> searched;
+    for (const auto& folder : pathSet.folders) {
+        searched.push_back(folder.path);
     }
     if (pathSet.folders.empty()) {
         return {};
@@ -69,7 +104,7 @@ std::deque<Favorite> CollectFavorites(tarn::NFileFind& finder, std::int32_t defa
         favorites = ReadFavorites(finder.found);
     }
     if (favorites.empty()) {
-        tarn::ShowMessage(LoadResString(IDS_NO_FAVORITES));
+        tarn::ShowMessage(NamingFolders(IDS_NO_FAVORITES, searched));
     }
     return favorites;
 }

@@ -278,7 +278,12 @@ private slots:
         QVERIFY2(QRegularExpression(endText).match(Status()).hasMatch(), qPrintable(Status()));
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Qelvari"));
         QVERIFY(IsIdleLayout());
-        QCOMPARE(Texts(), messages);
+        // Each message's first line: the folders the message names are the job tests' business.
+        QStringList leads = Texts();
+        for (QString& text : leads) {
+            text = text.section(u'\n', 0, 0);
+        }
+        QCOMPARE(leads, messages);
     }
 
     void closingDuringARunIsRefusedAndTheRunGoesOn_data() {

@@ -30,6 +30,16 @@ protected:
 
     static std::string Message(unsigned id) { return std::string(LoadResString(id)); }
 
+    // The message naming each folder, with what it is.
+    std::string Naming(unsigned id,
+                       const std::vector<std::pair<std::string, std::string>>& folders) {
+        std::string text = Message(id);
+        for (const auto& [folder, state] : folders) {
+            text += "\n" + folder + "（" + state + "）";
+        }
+        return text;
+    }
+
     // The paths of the favorites collected, in order.
     Texts Collect(std::int32_t defaultFolder, const std::string& userFolder) {
         return PathsOf(CollectFavorites(m_finder, defaultFolder, userFolder));
@@ -101,7 +111,8 @@ TEST_F(CollectFavoritesTest, TakesLinkFilesToPagesAndNoOtherDesktopEntries) {
 TEST_F(CollectFavoritesTest, OnlyNonLinkDesktopEntriesTellThatThereAreNoFavorites) {
     test::WriteFile(m_dir / "chosen/app.desktop", "[Desktop Entry]\nType=Application\n");
     EXPECT_EQ(Collect(0, Path("chosen")), Texts{});
-    EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_NO_FAVORITES)});
+    EXPECT_EQ(m_messages.Messages(),
+              Messages{Naming(IDS_NO_FAVORITES, {{Path("chosen"), "お気に入りがありません"}})});
 }
 
 // The chosen folder equal to, inside or above the Favorites, or reaching a favorite through a
@@ -141,18 +152,46 @@ TEST_F(CollectFavoritesTest, NoShortcutAnywhereShowsNoFavoritesMessage) {
     Shortcut("home/Favorites/readme.txt");
     std::filesystem::create_directories(m_dir / "share/Favorites/empty");
     EXPECT_EQ(Collect(1, Path("home")), Texts{});
-    EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_NO_FAVORITES)});
+    EXPECT_EQ(
+        m_messages.Messages(),
+        Messages{Naming(IDS_NO_FAVORITES, {{Path("share/Favorites/"), "お気に入りがありません"},
+                                           {Path("home/Favorites/"), "お気に入りがありません"},
+                                           {Path("home"), "お気に入りがありません"}})});
+}
+
+// The messages named no folder and did not say whether it was missing, a file or empty.
+TEST_F(CollectFavoritesTest, NoFavoritesMessageNamesTheFolderAndWhatItIs) {
+    test::WriteFile(m_dir / "a-file", "x");
+    std::filesystem::create_directories(m_dir / "empty");
+    struct Case {
+        std::string folder;
+        std::string state;
+    };
+    const Case cases[] = {
+        {Path("missing"), "存在しません"},
+        {Path("a-file"), "フォルダではありません"},
+        {Path("empty"), "お気に入りがありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const test::RecordingMessageSink messages;
+        tarn::NFileFind finder;
+        EXPECT_EQ(PathsOf(CollectFavorites(finder, 0, c.folder)), Texts{});
+        EXPECT_EQ(messages.Messages(), Messages{Naming(IDS_NO_FAVORITES, {{c.folder, c.state}})});
+    }
 }
 
 TEST_F(CollectFavoritesTest, MissingFavoritesFoldersAreReportedAndTheUserFolderStillSearched) {
     Shortcut("chosen/a.url");
     EXPECT_EQ(Collect(1, Path("chosen")), Texts{Path("chosen/a.url")});
-    EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_FAVORITES_FOLDER_NOT_FOUND)});
+    EXPECT_EQ(m_messages.Messages(), Messages{Naming(IDS_FAVORITES_FOLDER_NOT_FOUND,
+                                                     {{Path("home/Favorites"), "存在しません"}})});
 }
 
 TEST_F(CollectFavoritesTest, MissingFavoritesFoldersAloneGiveOnlyTheirMessage) {
     EXPECT_EQ(Collect(1, ""), Texts{});
-    EXPECT_EQ(m_messages.Messages(), Messages{Message(IDS_FAVORITES_FOLDER_NOT_FOUND)});
+    EXPECT_EQ(m_messages.Messages(), Messages{Naming(IDS_FAVORITES_FOLDER_NOT_FOUND,
+                                                     {{Path("home/Favorites"), "存在しません"}})});
 }
 
 TEST_F(CollectFavoritesTest, OneFavoritesFolderIsEnoughToSearchWithoutMessage) {

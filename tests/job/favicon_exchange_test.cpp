@@ -159,7 +159,8 @@ TEST_F(JobTest, RunWithoutFavoritesEndsAfterCollectingWithResult10) {
     EXPECT_EQ(outcome.exitCode, 10u);
     EXPECT_EQ(world.BrowsersMade(), 0);
     EXPECT_EQ(messages.Messages(),
-              std::vector<std::string>{std::string(LoadResString(IDS_NO_FAVORITES))});
+              std::vector<std::string>{std::string(LoadResString(IDS_NO_FAVORITES)) + "\n" +
+                                       Favorites().string() + "/（お気に入りがありません）"});
 }
 
 TEST_F(JobTest, StopBeforeTheStartEndsWithResult1AndNoStatus) {
