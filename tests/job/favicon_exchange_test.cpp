@@ -509,7 +509,12 @@ TEST_F(JobTest, StopDropsTheIconsWaitingForTheBrowser) {
     settings.Connect = 4;
     std::atomic<NFaviconExchange*> running{nullptr};
     world.duringWait = [&] {
-        AllDownloaded(world, 16);
+        // A download is counted by the world when it starts; the stop waits until every
+        // favorite has been counted by the job, so that none is dropped in hand.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (running.load()->m_nProcessed < 16 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         running.load()->m_bStop = true;
     };
 
