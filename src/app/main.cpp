@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 namespace {
 
 constexpr int EXIT_NO_DISPLAY = 1;
-constexpr int EXIT_USAGE = 64;
 
 constexpr std::string_view USAGE =
     "Usage: qelvari [--settings FILE]\n"
@@ -33,25 +33,9 @@ bool HasDisplay() {
 
 int main(int argc, char* argv[]) {
     const CommandLine arguments = ParseCommandLine(argc, argv);
-    switch (arguments.action) {
-    case CommandLine::Action::Help:
-        std::cout << USAGE;
-        return 0;
-    case CommandLine::Action::Version:
-        std::cout << VersionText("qelvari") << "\n";
-        return 0;
-    case CommandLine::Action::Refuse:
-        std::cerr << "qelvari: " << arguments.problem << "\n" << USAGE;
-        return EXIT_USAGE;
-    case CommandLine::Action::Run:
-        break;
-    }
-    if (arguments.settingsFile) {
-        if (const std::string problem = SettingsFileProblem(*arguments.settingsFile);
-            !problem.empty()) {
-            std::cerr << "qelvari: " << problem << "\n";
-            return EXIT_USAGE;
-        }
+    if (const std::optional<int> status =
+            AnswerCommandLine(arguments, "qelvari", USAGE, std::cout, std::cerr)) {
+        return *status;
     }
     // Without one, Qt would abort the program with a message about plugins.
     if (!HasDisplay()) {

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int EXIT_ALREADY_RUNNING = 3;
 constexpr int EXIT_NO_LOCK = 4;
-constexpr int EXIT_USAGE = 64;
 constexpr int EXIT_INTERRUPTED = 130;
 
 constexpr std::string_view USAGE =
@@ -143,25 +142,9 @@ int RunJob(const FaviconSettings& settings, const std::filesystem::path& logFile
 
 int main(int argc, char** argv) {
     const CommandLine arguments = ParseCommandLine(argc, argv);
-    switch (arguments.action) {
-    case CommandLine::Action::Help:
-        std::cout << USAGE;
-        return 0;
-    case CommandLine::Action::Version:
-        std::cout << VersionText("qelvari-run") << "\n";
-        return 0;
-    case CommandLine::Action::Refuse:
-        std::cerr << "qelvari-run: " << arguments.problem << "\n" << USAGE;
-        return EXIT_USAGE;
-    case CommandLine::Action::Run:
-        break;
-    }
-    if (arguments.settingsFile) {
-        if (const std::string problem = SettingsFileProblem(*arguments.settingsFile);
-            !problem.empty()) {
-            std::cerr << "qelvari-run: " << problem << "\n";
-            return EXIT_USAGE;
-        }
+    if (const std::optional<int> status =
+            AnswerCommandLine(arguments, "qelvari-run", USAGE, std::cout, std::cerr)) {
+        return *status;
     }
 
     struct sigaction action {};

@@ -40,6 +40,30 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+std::optional<int> AnswerCommandLine(const CommandLine& line, std::string_view program,
+                                     std::string_view usage, std::ostream& out, std::ostream& err) {
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        out << usage;
+        return 0;
+    case CommandLine::Action::Version:
+        out << VersionText(program) << "\n";
+        return 0;
+    case CommandLine::Action::Refuse:
+        err << program << ": " << line.problem << "\n" << usage;
+        return EXIT_USAGE;
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (line.settingsFile) {
+        if (const std::string problem = SettingsFileProblem(*line.settingsFile); !problem.empty()) {
+            err << program << ": " << problem << "\n";
+            return EXIT_USAGE;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string VersionText(std::string_view program) {
     return std::string(program) + " " + QELVARI_VERSION;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,15 @@ struct CommandLine {
 // Reads "--settings FILE" (or "--settings=FILE"), "--help" or "-h", and "--version". The first
 // help or version wins; anything else is refused.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The exit status of bad usage: an unknown option, or a settings file that cannot be read.
+inline constexpr int EXIT_USAGE = 64;
+
+// What both programs do with their arguments before anything else: print the usage or the
+// version to out, or name on err, after "PROGRAM: ", the option refused or the settings file that
+// cannot be read. The exit status when the program ends here; nullopt when it goes on to run.
+std::optional<int> AnswerCommandLine(const CommandLine& line, std::string_view program,
+                                     std::string_view usage, std::ostream& out, std::ostream& err);
 
 // "PROGRAM VERSION", for --version.
 std::string VersionText(std::string_view program);
