@@ -61,7 +61,16 @@ void ProgressView::Interject(const std::string& text, std::FILE* stream) {
         std::fputs("\r\x1b[2K", m_out);
         std::fflush(m_out);
     }
-    std::fprintf(stream, "%s\n", EscapeControlCharacters(text).c_str());
+    // A message names its folders on lines of their own; every other control stays escaped.
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = text.find('\n', begin);
+        std::fprintf(stream, "%s\n",
+                     EscapeControlCharacters(text.substr(begin, end - begin)).c_str());
+        if (end == std::string::npos) {
+            break;
+        }
+        begin = end + 1;
+    }
     std::fflush(stream);
     if (m_live) {
         Redraw(true);

@@ -17,7 +17,7 @@ public:
     void SetProgress(std::int32_t processed, std::int32_t total);
     // Ends the live line and prints the closing text on a line of its own.
     void Finish(const std::string& endText);
-    // A message that interrupts the live line, such as a message box text.
+    // A message that interrupts the live line, such as a message box text, line by line.
     void Interject(const std::string& text, std::FILE* stream);
 
 private:

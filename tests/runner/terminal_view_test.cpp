@@ -85,4 +85,16 @@ TEST(ProgressView, ShowsControlCharactersOfAFavoritesTextEscaped) {
     }
 }
 
+// A message that names its folders on lines of their own showed them joined by "%0A".
+TEST(ProgressView, PrintsAMessageLineByLine) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        ProgressView view(out, false);
+        view.Interject("お気に入りがありません。\n/a（存在しません）\n/b\x1b[2J", out);
+    }
+    EXPECT_EQ(Captured(out), "お気に入りがありません。\n/a（存在しません）\n/b%1B[2J\n");
+    std::fclose(out);
+}
+
 } // namespace
